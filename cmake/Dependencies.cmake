@@ -1,0 +1,51 @@
+# Third-party code, compiled from Debian's source packages that scripts/setup
+# fetched into the dependency cache. Nothing of it is committed.
+set(LUMORA_DEPS_DIR "${CMAKE_SOURCE_DIR}/.deps" CACHE PATH "Dependency source cache (scripts/setup)")
+if(DEFINED ENV{LUMORA_DEPS_DIR})
+  set(LUMORA_DEPS_DIR "$ENV{LUMORA_DEPS_DIR}" CACHE PATH "" FORCE)
+endif()
+
+# --- LZMA SDK 7z decoder (7zip source package, C/) -------------------------
+file(GLOB _lzma_dirs LIST_DIRECTORIES true "${LUMORA_DEPS_DIR}/src/7zip-*/C")
+list(SORT _lzma_dirs)
+list(GET _lzma_dirs -1 LZMA_SDK_C_DIR)
+if(NOT EXISTS "${LZMA_SDK_C_DIR}/7zDec.c")
+  message(FATAL_ERROR "LZMA SDK sources not found under ${LUMORA_DEPS_DIR}/src: run scripts/setup")
+endif()
+set(_lzma_sources)
+foreach(f 7zArcIn 7zDec 7zStream 7zFile 7zCrc 7zCrcOpt 7zBuf LzmaDec Lzma2Dec Bcj2 Bra Bra86 Delta CpuArch 7zAlloc)
+  list(APPEND _lzma_sources "${LZMA_SDK_C_DIR}/${f}.c")
+endforeach()
+add_library(lzma_sdk STATIC ${_lzma_sources})
+target_include_directories(lzma_sdk SYSTEM PUBLIC "${LZMA_SDK_C_DIR}")
+target_compile_definitions(lzma_sdk PUBLIC Z7_EXTRACT_ONLY)
+target_compile_options(lzma_sdk PRIVATE -w)
+
+# --- libwebp decoder ---------------------------------------------------------
+file(GLOB _webp_dirs LIST_DIRECTORIES true "${LUMORA_DEPS_DIR}/src/libwebp-*")
+list(FILTER _webp_dirs EXCLUDE REGEX "\\.(tar|dsc|diff)")
+list(GET _webp_dirs -1 LIBWEBP_DIR)
+if(NOT EXISTS "${LIBWEBP_DIR}/src/webp/decode.h")
+  message(FATAL_ERROR "libwebp sources not found under ${LUMORA_DEPS_DIR}/src: run scripts/setup")
+endif()
+set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
+foreach(opt WEBP_BUILD_ANIM_UTILS WEBP_BUILD_CWEBP WEBP_BUILD_DWEBP WEBP_BUILD_GIF2WEBP
+            WEBP_BUILD_IMG2WEBP WEBP_BUILD_VWEBP WEBP_BUILD_WEBPINFO WEBP_BUILD_WEBPMUX
+            WEBP_BUILD_EXTRAS WEBP_BUILD_WEBP_JS WEBP_USE_THREAD WEBP_BUILD_LIBWEBPMUX)
+  set(${opt} OFF CACHE BOOL "" FORCE)
+endforeach()
+add_subdirectory("${LIBWEBP_DIR}" "${CMAKE_BINARY_DIR}/_deps/libwebp" EXCLUDE_FROM_ALL)
+add_library(webp_decoder INTERFACE)
+target_link_libraries(webp_decoder INTERFACE webpdecoder)
+target_include_directories(webp_decoder SYSTEM INTERFACE "${LIBWEBP_DIR}/src")
+
+# --- stb_image (libstb-dev) --------------------------------------------------
+# Only the stb folder: adding /usr/include would pull in the Linux C headers.
+add_library(stb_image_headers INTERFACE)
+target_include_directories(stb_image_headers SYSTEM INTERFACE /usr/include/stb)
+
+# --- GoogleTest, built for MinGW from Debian's sources ----------------------
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL)

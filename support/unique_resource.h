@@ -1,0 +1,129 @@
+// Small owning wrappers for operating-system resources.
+//
+// One type per kind of resource; each closes what it owns when it goes out of
+// scope, so every path out of an operation releases what the operation opened.
+// None of them throws. get() reads the raw value, put() hands out the address
+// of the (released) slot for "out" parameters, release() gives up ownership.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <utility>
+
+namespace lumora {
+
+template <typename T, typename Close, T Empty>
+class UniqueResource {
+public:
+    UniqueResource() = default;
+    explicit UniqueResource(T value) : value_(value) {}
+    ~UniqueResource() { reset(); }
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+    UniqueResource(UniqueResource&& other) noexcept : value_(other.release()) {}
+    UniqueResource& operator=(UniqueResource&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    T get() const { return value_; }
+    bool valid() const { return Close::valid(value_); }
+    explicit operator bool() const { return valid(); }
+    T* put() {
+        reset();
+        return &value_;
+    }
+    T release() { return std::exchange(value_, Empty); }
+    void reset(T value = Empty) {
+        T old = std::exchange(value_, value);
+        if (Close::valid(old)) Close::close(old);
+    }
+
+private:
+    T value_ = Empty;
+};
+
+namespace detail {
+// Win32 uses both null and INVALID_HANDLE_VALUE for "no handle".
+struct CloseKernelHandle {
+    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { ::CloseHandle(h); }
+};
+struct CloseFind {
+    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) { ::FindClose(h); }
+};
+struct CloseKey {
+    static bool valid(HKEY k) { return k != nullptr; }
+    static void close(HKEY k) { ::RegCloseKey(k); }
+};
+struct CloseLibrary {
+    static bool valid(HMODULE m) { return m != nullptr; }
+    static void close(HMODULE m) { ::FreeLibrary(m); }
+};
+struct CloseLocal {
+    static bool valid(HLOCAL m) { return m != nullptr; }
+    static void close(HLOCAL m) { ::LocalFree(m); }
+};
+struct CloseCoTaskMem {
+    static bool valid(void* p) { return p != nullptr; }
+    static void close(void* p) { ::CoTaskMemFree(p); }
+};
+}  // namespace detail
+
+using UniqueHandle = UniqueResource<HANDLE, detail::CloseKernelHandle, nullptr>;
+using UniqueFindHandle = UniqueResource<HANDLE, detail::CloseFind, nullptr>;
+using UniqueKey = UniqueResource<HKEY, detail::CloseKey, nullptr>;
+using UniqueLibrary = UniqueResource<HMODULE, detail::CloseLibrary, nullptr>;
+using UniqueLocalMemory = UniqueResource<HLOCAL, detail::CloseLocal, nullptr>;
+using UniqueCoTaskMemory = UniqueResource<void*, detail::CloseCoTaskMem, nullptr>;
+
+// Owns one reference of a COM interface.
+template <typename I>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& o) noexcept {
+        if (this != &o) {
+            reset();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    I* get() const { return p_; }
+    I* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    I** put() {
+        reset();
+        return &p_;
+    }
+    void** putVoid() { return reinterpret_cast<void**>(put()); }
+    void reset() {
+        if (p_) std::exchange(p_, nullptr)->Release();
+    }
+
+private:
+    I* p_ = nullptr;
+};
+
+// Balances one successful CoInitializeEx/CoInitialize on this thread.
+class ComApartment {
+public:
+    explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED)
+        : initialised_(SUCCEEDED(::CoInitializeEx(nullptr, model))) {}
+    ~ComApartment() {
+        if (initialised_) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialised_;
+};
+
+}  // namespace lumora

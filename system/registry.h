@@ -1,0 +1,27 @@
+// Registry primitives. Every string value is REG_SZ stored with a byte length
+// of twice its character count: no terminator is stored, so readers must not
+// rely on one.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace lumora {
+
+// Opens root\path for setting values and creates (or opens) `name` under it.
+// False only when root\path opened and the subkey could not be created; true
+// also when root\path itself does not open.
+bool regCreateSubkey(HKEY root, const std::wstring& path, const std::wstring& name);
+
+// Sets `valueName` (null: the default value) of the existing key root\path to
+// `data` as REG_SZ of 2 x length bytes. True when the key does not open (and
+// nothing is written); otherwise whether the value was set.
+bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName, const std::wstring& data);
+
+// HKEY_CURRENT_USER\path, value `valueName`, read into a zero-filled 512-byte
+// buffer; the text up to its first null, or empty when the key or value cannot
+// be read. A value of 256 characters or more does not fit and reads as empty.
+std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName);
+
+}  // namespace lumora
