@@ -11,7 +11,9 @@ constexpr int kHeight = 380;
 
 CLumoInstallMainDailog::CLumoInstallMainDailog(bool updateMode) : context_(updateMode) {}
 
-CLumoInstallMainDailog::~CLumoInstallMainDailog() { ::PostQuitMessage(0); }
+CLumoInstallMainDailog::~CLumoInstallMainDailog() {
+    ::PostQuitMessage(0);
+}
 
 HWND CLumoInstallMainDailog::Create(HINSTANCE instance, const wchar_t* title) {
     WNDCLASSEXW windowClass = {};
@@ -39,29 +41,29 @@ void CLumoInstallMainDailog::onCreate() {
     context_.window = window_;
     context_.installDir = initialInstallDir();
     folderField_ = ::CreateWindowExW(0, L"EDIT", context_.installDir.c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 38, 300, 500,
-                                     24, window_, nullptr, nullptr, nullptr);
+                                     WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 38, 300, 500, 24,
+                                     window_, nullptr, nullptr, nullptr);
 }
 
 LRESULT CALLBACK CLumoInstallMainDailog::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CLumoInstallMainDailog*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
-    case WM_NCCREATE:
-        self = static_cast<CLumoInstallMainDailog*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        break;
-    case WM_CREATE:
-        self->onCreate();
-        return 0;
-    case WM_NCDESTROY: {
-        LRESULT result = ::DefWindowProcW(window, message, wParam, lParam);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete self;  // the window object owns itself once created
-        return result;
-    }
-    default:
-        break;
+        case WM_NCCREATE:
+            self = static_cast<CLumoInstallMainDailog*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            self->window_ = window;
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            break;
+        case WM_CREATE:
+            self->onCreate();
+            return 0;
+        case WM_NCDESTROY: {
+            LRESULT result = ::DefWindowProcW(window, message, wParam, lParam);
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            delete self;  // the window object owns itself once created
+            return result;
+        }
+        default:
+            break;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
