@@ -2,6 +2,8 @@
 
 namespace lumora {
 
-bool hasUpdateSwitch(const std::wstring& arguments) { return arguments.find(L"/D=") != std::wstring::npos; }
+bool hasUpdateSwitch(const std::wstring& arguments) {
+    return arguments.find(L"/D=") != std::wstring::npos;
+}
 
 }  // namespace lumora

@@ -9,7 +9,7 @@ void restrictDllSearchToSystem32() {
     ::SetDllDirectoryW(L"");
     ::SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
 
-    static const wchar_t* const preload[] = {L"uxtheme.dll", L"userenv.dll", L"setupapi.dll", L"apphelp.dll",
+    static const wchar_t* const preload[] = {L"uxtheme.dll", L"userenv.dll", L"setupapi.dll",  L"apphelp.dll",
                                              L"propsys.dll", L"dwmapi.dll",  L"cryptbase.dll", L"oleacc.dll",
                                              L"clbcatq.dll", L"version.dll"};
     // Kept loaded for the life of the process: later by-name loads of these

@@ -20,8 +20,8 @@ std::wstring toWide(UINT codePage, const std::string& text) {
 
 std::string fromWide(UINT codePage, const std::wstring& text) {
     if (text.empty()) return {};
-    int length = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+    int length =
+        ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     if (length <= 0) return {};
     std::string result(static_cast<size_t>(length), '\0');
     ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr,
@@ -31,14 +31,22 @@ std::string fromWide(UINT codePage, const std::wstring& text) {
 
 }  // namespace
 
-std::wstring ansiToWide(const std::string& text) { return toWide(CP_ACP, text); }
-std::string wideToAnsi(const std::wstring& text) { return fromWide(CP_ACP, text); }
-std::wstring utf8ToWide(const std::string& text) { return toWide(CP_UTF8, text); }
-std::string wideToUtf8(const std::wstring& text) { return fromWide(CP_UTF8, text); }
+std::wstring ansiToWide(const std::string& text) {
+    return toWide(CP_ACP, text);
+}
+std::string wideToAnsi(const std::wstring& text) {
+    return fromWide(CP_ACP, text);
+}
+std::wstring utf8ToWide(const std::string& text) {
+    return toWide(CP_UTF8, text);
+}
+std::string wideToUtf8(const std::wstring& text) {
+    return fromWide(CP_UTF8, text);
+}
 
 bool equalsNoCase(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 std::wstring formatWide(const wchar_t* format, ...) {
