@@ -9,8 +9,9 @@
 //
 // Attribute values and element text are stored decoded: decimal and
 // hexadecimal character references (above 0xFFFF as surrogate pairs) and
-// named entities (the five XML ones and the HTML 4 set, names matched without
-// case). A reference whose name is unknown, that has no ';' within nine
+// named entities (the five XML ones and the HTML 4 set; a name matches with
+// its exact case first, else without case, "EACUTE" reading as "eacute"). A
+// reference whose name is unknown, that has no ';' within nine
 // characters, or that holds a character outside ASCII stays as written.
 //
 // Navigation in the style the installer reads site configuration with:

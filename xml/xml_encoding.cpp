@@ -52,8 +52,15 @@ std::string readNameAfterEquals(const unsigned char* data, size_t pos, size_t en
     return name;
 }
 
+constexpr unsigned kGb18030CodePage = 54936;
+constexpr unsigned kGbkCodePage = 936;
+
 unsigned usableCodePage(unsigned codePage) {
-    return (codePage != 0 && ::IsValidCodePage(codePage)) ? codePage : 0;
+    if (codePage == 0) return 0;
+    if (::IsValidCodePage(codePage)) return codePage;
+    // GBK is GB18030's two-byte part; Wine, for one, has no GB18030 tables.
+    if (codePage == kGb18030CodePage && ::IsValidCodePage(kGbkCodePage)) return kGbkCodePage;
+    return 0;
 }
 
 // The encoding named in "<?xml ... encoding='...' ?>" at the very start.
@@ -95,7 +102,7 @@ struct NamedCodePage {
 constexpr NamedCodePage kNamedCodePages[] = {
     {"utf-8", 65001},        {"utf8", 65001},    {"us-ascii", 20127}, {"ascii", 20127},  {"gbk", 936},
     {"gb2312", 936},         {"x-gbk", 936},     {"euc-cn", 936},     {"x-euc-cn", 936}, {"csgb2312", 936},
-    {"gb_2312-80", 936},     {"ms936", 936},     {"gb18030", 936},    {"big5", 950},     {"big5-hkscs", 950},
+    {"gb_2312-80", 936},     {"ms936", 936},     {"gb18030", 54936},  {"big5", 950},     {"big5-hkscs", 950},
     {"x-x-big5", 950},       {"shift_jis", 932}, {"shift-jis", 932},  {"sjis", 932},     {"x-sjis", 932},
     {"windows-31j", 932},    {"ms_kanji", 932},  {"csshiftjis", 932}, {"euc-jp", 20932}, {"euc-kr", 949},
     {"ks_c_5601-1987", 949}, {"ksc5601", 949},   {"latin1", 28591},   {"l1", 28591},     {"koi8-r", 20866},

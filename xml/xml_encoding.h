@@ -25,7 +25,8 @@ XmlEncoding detectXmlEncoding(const unsigned char* data, size_t size);
 
 // Windows code page for an encoding name as written in documents ("utf-8",
 // "GBK", "windows-1252", "cp936", ...), matched without case; 0 when unknown.
-// UTF-16 names are not code pages and give 0 too.
+// UTF-16 names are not code pages and give 0 too. "gb18030" gives 54936;
+// where that code page is missing, detection reads the document as GBK (936).
 unsigned codePageForEncodingName(const std::string& name);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or

@@ -233,13 +233,19 @@ private:
     std::wstring path_;
 };
 
-TEST(XmlDocumentTest, LoadsFilesFromDiskWithAndWithoutByteOrderMark) {
+TEST(XmlDocumentTest, LoadsFilesFromDiskInUtf8AndUtf16) {
     // "站点配置" in the file name: the path must stay UTF-16 all the way.
     TempFile withBom(L"\x7ad9\x70b9\x914d\x7f6e-bom.xml");
     TempFile withoutBom(L"\x7ad9\x70b9\x914d\x7f6e.xml");
+    TempFile utf16(L"\x7ad9\x70b9\x914d\x7f6e-utf16.xml");
     ASSERT_TRUE(withBom.write(std::string("\xEF\xBB\xBF") + kSiteConfig));
     ASSERT_TRUE(withoutBom.write(kSiteConfig));
-    for (const TempFile* file : {&withBom, &withoutBom}) {
+    wchar_t wide[sizeof(kSiteConfig)] = {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, kSiteConfig, -1, wide, sizeof(kSiteConfig)) - 1;
+    ASSERT_GT(length, 0);
+    ASSERT_TRUE(utf16.write(std::string("\xFF\xFE") +
+                            std::string(reinterpret_cast<const char*>(wide), static_cast<size_t>(length) * 2)));
+    for (const TempFile* file : {&withBom, &withoutBom, &utf16}) {
         XmlDocument document;
         ASSERT_TRUE(document.load(file->path())) << xmlErrorText(document.error());
         ASSERT_TRUE(document.findChildElement(L"item"));

@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"GB2312 in upper case",
                      "<?xml version=\"1.0\" encoding=\"GB2312\" ?><s v=\"\xB2\xE2\xCA\xD4\xD5\xBE\"/>",
                      L"<?xml version=\"1.0\" encoding=\"GB2312\" ?>" + kItemWide},
+        EncodingCase{"GB18030 named in the declaration",
+                     "<?xml version=\"1.0\" encoding=\"GB18030\"?><s v=\"\xB2\xE2\xCA\xD4\xD5\xBE\"/>",
+                     L"<?xml version=\"1.0\" encoding=\"GB18030\"?>" + kItemWide},
         EncodingCase{"windows-1252 named in the declaration",
                      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\xE9</a>",
                      L"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x00E9</a>"},
@@ -88,7 +91,7 @@ TEST(XmlEncodingTest, RunsUnderTheChineseAnsiCodePage) {
 TEST(XmlEncodingTest, EncodingNamesMapToCodePages) {
     EXPECT_EQ(codePageForEncodingName("UTF-8"), 65001u);
     EXPECT_EQ(codePageForEncodingName("gbk"), 936u);
-    EXPECT_EQ(codePageForEncodingName("GB18030"), 936u);
+    EXPECT_EQ(codePageForEncodingName("GB18030"), 54936u);
     EXPECT_EQ(codePageForEncodingName("Big5"), 950u);
     EXPECT_EQ(codePageForEncodingName("Shift_JIS"), 932u);
     EXPECT_EQ(codePageForEncodingName("windows-1251"), 1251u);
@@ -123,11 +126,20 @@ TEST(XmlEncodingTest, Utf8ValidationRejectsMalformedSequences) {
 }
 
 TEST(XmlEncodingTest, DeclarationOutweighsUtf8Detection) {
-    // Valid UTF-8 bytes, but the declaration says GBK: read as GBK.
-    const std::string bytes = "<?xml version=\"1.0\" encoding=\"gbk\"?><a>\xE6\xB5\x8B\xE8\xAF\x95</a>";
-    const XmlEncoding encoding = detectXmlEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    EXPECT_EQ(encoding.form, XmlByteForm::CodePage);
-    EXPECT_EQ(encoding.codePage, 936u);
+    // Valid UTF-8 bytes, but the declaration names a Chinese code page.
+    const unsigned gb18030 = ::IsValidCodePage(54936) ? 54936u : 936u;  // Wine lacks 54936
+    const struct {
+        const char* name;
+        unsigned codePage;
+    } cases[] = {{"gbk", 936u}, {"GB18030", gb18030}};
+    for (const auto& c : cases) {
+        const std::string bytes =
+            std::string("<?xml version=\"1.0\" encoding=\"") + c.name + "\"?><a>\xE6\xB5\x8B\xE8\xAF\x95</a>";
+        const XmlEncoding encoding =
+            detectXmlEncoding(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        EXPECT_EQ(encoding.form, XmlByteForm::CodePage) << c.name;
+        EXPECT_EQ(encoding.codePage, c.codePage) << c.name;
+    }
 }
 
 }  // namespace
