@@ -23,8 +23,9 @@
 // For walking the whole tree instead, root() gives the element tree: each
 // element's attributes and children in document order.
 //
-// Nothing here throws; a document is self-contained (copying it is safe). Not
-// thread-safe: one thread at a time per document.
+// XmlDocument's operations never throw (running out of memory reads as
+// TooLarge); a document is self-contained, so copying one is safe. One thread
+// at a time per document.
 #pragma once
 
 #include <cstddef>

@@ -271,7 +271,7 @@ TEST(XmlDocumentTest, CopiesAreIndependent) {
     ASSERT_TRUE(loadText(original, "<r><i v='1'/><i v='2'/></r>"));
     ASSERT_TRUE(original.findChildElement(L"i"));
     XmlDocument copy = original;
-    ASSERT_TRUE(original.load(L"C:\\no such folder\\x.xml") == false);
+    ASSERT_FALSE(original.load(L"C:\\no such folder\\x.xml"));  // empties the original
     EXPECT_EQ(copy.childAttribute(L"v"), L"1");
     ASSERT_TRUE(copy.findChildElement(L"i"));
     EXPECT_EQ(copy.childAttribute(L"v"), L"2");
