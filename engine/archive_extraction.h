@@ -1,0 +1,42 @@
+// Counting and unpacking a 7z archive file (solid, LZMA2 + x86 filter) into a
+// folder, on the install worker thread. Failures are logged to the install log
+// (paths in the ANSI code page) and returned as codes; nothing throws.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/payload_files.h"
+
+namespace lumora {
+
+// unzip_7z_file results besides 0 (success), 2 (name buffer allocation),
+// 11 (an output file could not be created, written or closed, or its path
+// would exceed MAX_PATH) and the decoder's own codes (1 data, 3 CRC,
+// 4 unsupported, 16 damaged archive, 17 not an archive, ...):
+constexpr int kUnzipDestinationFailed = -1;   // the destination folder could not be created
+constexpr int kUnzipArchiveUnavailable = -2;  // the archive file could not be opened, or is not the expected one
+constexpr int kUnzipUnsafeEntryName = -3;     // an entry would land outside the destination folder
+
+// Writes `size` bytes of `data` to `archivePath` (WriteBufferToFile), then
+// counts the archive's entries, folders included. 0 when the write fails, the
+// file cannot be opened (logged) or it is not a readable 7z archive. The file
+// stays on disk.
+uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size_t size);
+
+// Unpacks every entry of the archive under `destination` (created level by
+// level when missing). Entry i's parents are created, then the folder or file
+// itself (existing files are replaced; the stored attribute word is applied);
+// after it, `message` is posted to `window` with WPARAM i and LPARAM the entry
+// count (no posting when `window` is null). Stops at the first failure; what
+// was unpacked before stays.
+//
+// `expected`, when given, is the archive as the installer embeds it: once the
+// file is open (nobody may write it then) its bytes must equal these, or the
+// extraction is refused before anything is unpacked.
+int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destination, HWND window, UINT message,
+                  const PayloadView* expected = nullptr);
+
+}  // namespace lumora

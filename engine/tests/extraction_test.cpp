@@ -1,0 +1,272 @@
+// Unpacking real archives under Wine: files on disk, posted messages, results
+// and install-log lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/archive_extraction.h"
+#include "engine/directory_chain.h"
+#include "engine/payload_files.h"
+#include "engine/tests/test_support.h"
+#include "support/text.h"
+
+namespace lumora {
+namespace {
+
+using test::fileExists;
+using test::folderExists;
+using test::listTree;
+using test::readFile;
+
+constexpr UINT kMessage = WM_USER + 2001;
+
+class ExtractionTest : public ::testing::Test {
+protected:
+    std::wstring fixture(const wchar_t* name) {
+        std::wstring path = scratch_ / (std::wstring(name) + L".7z");
+        EXPECT_TRUE(test::writeFixture(name, path)) << "fixture missing";
+        return path;
+    }
+    int unzip(const std::wstring& archive, const std::wstring& destination, const PayloadView* expected = nullptr) {
+        return unzip_7z_file(archive, destination, sink_.window(), kMessage, expected);
+    }
+
+    test::ScratchFolder scratch_;
+    test::ScopedInstallLog log_{scratch_.path()};
+    test::MessageSink sink_;
+    const std::wstring dest_ = scratch_ / L"dest";
+};
+
+TEST_F(ExtractionTest, UnpacksEveryEntryAndPostsOneMessageEach) {
+    std::wstring archive = fixture(L"PLAIN");
+    ASSERT_EQ(unzip(archive, dest_), 0);
+
+    EXPECT_EQ(readFile(dest_ + L"\\bin\\readme.txt"), "lumora fixture\r\n");
+    EXPECT_EQ(readFile(dest_ + L"\\bin\\core.dll").size(), 40000u);
+    EXPECT_EQ(readFile(dest_ + L"\\res\\\x56fe\x7247\\\x6807\x5fd7.png"), "\x89PNG fixture");
+    EXPECT_TRUE(fileExists(dest_ + L"\\empty.txt"));
+    EXPECT_TRUE(folderExists(dest_ + L"\\emptydir"));
+    // The stored attribute word is applied.
+    EXPECT_TRUE(::GetFileAttributesW((dest_ + L"\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+
+    auto messages = sink_.messages(kMessage);
+    ASSERT_EQ(messages.size(), 9u);  // 4 folders and 5 files
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].first, i);
+        EXPECT_EQ(messages[i].second, 9);
+    }
+    EXPECT_EQ(log_.text(), "");
+}
+
+TEST_F(ExtractionTest, CountsEntriesFoldersIncludedAndKeepsTheFile) {
+    std::wstring source = fixture(L"PLAIN");
+    std::string bytes = readFile(source);
+    std::wstring copy = scratch_ / L"count.7z";
+    EXPECT_EQ(getunzipfilenum(copy, bytes.data(), bytes.size()), 9u);
+    EXPECT_EQ(readFile(copy), bytes);
+
+    std::wstring missingFolder = scratch_ / L"no\\such\\count.7z";
+    EXPECT_EQ(getunzipfilenum(missingFolder, bytes.data(), bytes.size()), 0u);
+}
+
+TEST_F(ExtractionTest, MapsInstallDataAndCreatesParentsForLateFolderEntries) {
+    ASSERT_EQ(unzip(fixture(L"DATA"), dest_), 0);
+    EXPECT_EQ(listTree(dest_),
+              (std::vector<std::wstring>{L"INSTALL", L"INSTALL\\DATA", L"INSTALL\\DATA\\upper.txt", L"bin",
+                                         L"bin\\a.dll", L"deep.txt", L"plain.txt", L"res", L"res\\x.png"}));
+    EXPECT_EQ(readFile(dest_ + L"\\res\\x.png"), "x.png");
+
+    std::wstring other = scratch_ / L"other";
+    ASSERT_EQ(unzip(fixture(L"FOLDERAFTER"), other), 0);
+    EXPECT_EQ(readFile(other + L"\\a\\b\\c.txt"), "c");
+    EXPECT_EQ(readFile(other + L"\\a\\b\\d.txt"), "d");
+    EXPECT_EQ(sink_.messages(kMessage).size(), 7u + 4u);
+}
+
+// Whether this system refuses to replace a read-only file. Wine run by root
+// does not (the owner's write bit is not checked for root), Windows does.
+bool readOnlyFilesAreEnforced(const std::wstring& folder) {
+    std::wstring probe = folder + L"\\probe.txt";
+    WriteBufferToFile(probe, "x", 1);
+    ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool enforced = file == INVALID_HANDLE_VALUE;
+    if (!enforced) ::CloseHandle(file);
+    ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(probe.c_str());
+    return enforced;
+}
+
+TEST_F(ExtractionTest, SomethingInTheWayStopsWithElevenAndKeepsEarlierFiles) {
+    // Entry order: bin, emptydir, res, res/图片, empty.txt, bin/core.dll,
+    // bin/readme.txt (index 6), locked.txt, res/图片/标志.png.
+    enum class Obstacle { ReadOnlyFile, OpenWithoutSharing, FolderOfThatName };
+    struct Case {
+        Obstacle obstacle;
+        unsigned long error;
+    } cases[] = {
+        {Obstacle::ReadOnlyFile, ERROR_ACCESS_DENIED},
+        {Obstacle::OpenWithoutSharing, ERROR_SHARING_VIOLATION},
+        {Obstacle::FolderOfThatName, ERROR_ACCESS_DENIED},
+    };
+    const bool readOnlyEnforced = readOnlyFilesAreEnforced(scratch_.path());
+    int n = 0;
+    for (const Case& c : cases) {
+        if (c.obstacle == Obstacle::ReadOnlyFile && !readOnlyEnforced) {
+            std::printf("note: read-only files are not enforced here (root under Wine); that row is not run\n");
+            continue;
+        }
+        SCOPED_TRACE(static_cast<int>(c.obstacle));
+        std::wstring destination = scratch_ / (L"in-the-way-" + std::to_wstring(n++));
+        std::wstring blocker = destination + L"\\bin\\readme.txt";
+        ASSERT_TRUE(CreateDirectoryChain(destination + L"\\bin"));
+        test::UniqueFile holder;
+        if (c.obstacle == Obstacle::FolderOfThatName) {
+            ASSERT_TRUE(::CreateDirectoryW(blocker.c_str(), nullptr));
+        } else {
+            ASSERT_EQ(WriteBufferToFile(blocker, "old", 3), 0);
+            if (c.obstacle == Obstacle::ReadOnlyFile)
+                ASSERT_TRUE(::SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_READONLY));
+            if (c.obstacle == Obstacle::OpenWithoutSharing) {
+                holder.reset(::CreateFileW(blocker.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+                ASSERT_TRUE(holder.valid());
+            }
+        }
+
+        EXPECT_EQ(unzip(fixture(L"PLAIN"), destination), 11);
+        holder.reset();
+        if (c.obstacle != Obstacle::FolderOfThatName) EXPECT_EQ(readFile(blocker), "old");
+        EXPECT_EQ(readFile(destination + L"\\bin\\core.dll").size(), 40000u);
+        EXPECT_FALSE(fileExists(destination + L"\\locked.txt"));
+        std::string line = "\n---unzip_7z_file: OutFile_OpenW error, filename : " + wideToAnsi(blocker) +
+                           " ,last error:" + std::to_string(c.error) + "---\n";
+        EXPECT_NE(log_.text().find(line), std::string::npos) << log_.text();
+        EXPECT_EQ(sink_.messages(kMessage).size(), 6u);  // none for the failing entry
+    }
+}
+
+TEST_F(ExtractionTest, NotAnArchiveGivesNoCountAndTheDecoderError) {
+    std::wstring archive = fixture(L"NOTSEVEN");
+    std::string bytes = readFile(archive);
+    EXPECT_EQ(getunzipfilenum(scratch_ / L"n.7z", bytes.data(), bytes.size()), 0u);
+
+    EXPECT_EQ(unzip(archive, dest_ + L"\\deeper"), 17);  // SZ_ERROR_NO_ARCHIVE
+    EXPECT_TRUE(folderExists(dest_ + L"\\deeper"));
+    EXPECT_TRUE(listTree(dest_) == std::vector<std::wstring>{L"deeper"});
+    EXPECT_TRUE(sink_.messages(kMessage).empty());
+}
+
+TEST_F(ExtractionTest, DamagedDataStopsWithTheExtractLogLine) {
+    int result = unzip(fixture(L"DAMAGED"), dest_);
+    EXPECT_NE(result, 0);
+    EXPECT_NE(
+        log_.text().find("\n---unzip_7z_file: SzArEx_Extract error,error code : " + std::to_string(result) + " ---\n"),
+        std::string::npos)
+        << log_.text();
+    EXPECT_FALSE(fileExists(dest_ + L"\\text.txt"));
+}
+
+TEST_F(ExtractionTest, RefusesEveryEntryNameThatLeavesTheDestination) {
+    const wchar_t* archives[] = {L"TRAVERSAL1", L"TRAVERSAL2", L"TRAVERSAL3", L"TRAVERSAL4", L"TRAVERSAL5",
+                                 L"TRAVERSAL6", L"TRAVERSAL7", L"TRAVERSAL8", L"TRAVERSAL9"};
+    for (const wchar_t* name : archives) {
+        SCOPED_TRACE(std::wstring(name).size());
+        std::wstring caseFolder = scratch_ / name;
+        std::wstring destination = caseFolder + L"\\inner\\dest";
+        EXPECT_EQ(unzip(fixture(name), destination), kUnzipUnsafeEntryName);
+        EXPECT_EQ(readFile(destination + L"\\ok.txt"), "ok");  // the entry before it
+        EXPECT_EQ(listTree(caseFolder), (std::vector<std::wstring>{L"inner", L"inner\\dest", L"inner\\dest\\ok.txt"}));
+        EXPECT_FALSE(fileExists(L"C:\\evil.txt"));
+        EXPECT_FALSE(fileExists(scratch_ / L"evil.txt"));
+        EXPECT_EQ(sink_.messages(kMessage).size(), 1u);
+    }
+    EXPECT_NE(log_.text().find("\n---unzip_7z_file: unsafe entry name, filename : ../evil.txt ---\n"),
+              std::string::npos)
+        << log_.text();
+}
+
+TEST_F(ExtractionTest, PathsBeyondMaxPathAreRefusedAsOutputFailures) {
+    // A destination that fits, with entries that do not (".\bin\readme.txt").
+    std::wstring destination = scratch_.path();
+    while (destination.size() < 245) destination += L"\\abcdefgh";
+    destination.resize(245);
+    if (destination.back() == L'\\') destination.back() = L'x';
+    ASSERT_TRUE(CreateDirectoryChain(destination) || folderExists(destination));
+    EXPECT_EQ(unzip(fixture(L"PLAIN"), destination), 11);
+    EXPECT_NE(log_.text().find(",last error:206---"), std::string::npos) << log_.text();
+
+    // A destination that is itself too long.
+    std::wstring tooLong = scratch_.path() + L"\\" + std::wstring(300, L'x');
+    EXPECT_NE(unzip(fixture(L"PLAIN"), tooLong), 0);
+}
+
+TEST_F(ExtractionTest, UncreatableDestinationIsLogged) {
+    EXPECT_EQ(unzip(fixture(L"PLAIN"), L"Q:\\missing\\drive"), kUnzipDestinationFailed);
+    EXPECT_NE(log_.text().find("\n---unzip_7z_file: Q:\\missing\\drive create faile ---\n"), std::string::npos)
+        << log_.text();
+}
+
+TEST_F(ExtractionTest, ArchiveThatDiffersFromTheEmbeddedBytesIsRefused) {
+    std::wstring archive = fixture(L"PLAIN");
+    std::string genuine = readFile(archive);
+    std::string altered = genuine;
+    altered[altered.size() / 2] ^= 1;
+    PayloadView alteredView{altered.data(), altered.size()};
+    PayloadView shorter{genuine.data(), genuine.size() - 1};
+
+    EXPECT_EQ(unzip(archive, dest_, &alteredView), kUnzipArchiveUnavailable);
+    EXPECT_EQ(unzip(archive, dest_, &shorter), kUnzipArchiveUnavailable);
+    EXPECT_TRUE(listTree(dest_).empty());
+    EXPECT_NE(log_.text().find("\n---unzip_7z_file: OutFile_OpenW error, filename : "), std::string::npos);
+
+    PayloadView genuineView{genuine.data(), genuine.size()};
+    EXPECT_EQ(unzip(archive, dest_, &genuineView), 0);
+    EXPECT_EQ(readFile(dest_ + L"\\bin\\readme.txt"), "lumora fixture\r\n");
+}
+
+TEST_F(ExtractionTest, MissingArchiveFileIsLogged) {
+    EXPECT_EQ(unzip(scratch_ / L"absent.7z", dest_), kUnzipArchiveUnavailable);
+    EXPECT_NE(log_.text().find("absent.7z ---\n"), std::string::npos);
+}
+
+TEST(PayloadFilesTest, DirectoryChainCreatesEveryLevelAndReportsTheLast) {
+    test::ScratchFolder scratch;
+    std::wstring deep = scratch / L"a\\b\\c";
+    EXPECT_TRUE(CreateDirectoryChain(deep));
+    EXPECT_TRUE(folderExists(deep));
+    EXPECT_FALSE(CreateDirectoryChain(deep + L"\\"));  // existed already
+}
+
+TEST(PayloadFilesTest, TempWorkDirAndBufferWrites) {
+    std::string folder = MakeTempWorkDir("LumoraEngineTest\\level");
+    char temp[MAX_PATH + 1] = {};
+    ::GetTempPathA(MAX_PATH + 1, temp);
+    EXPECT_EQ(folder, std::string(temp) + "LumoraEngineTest\\level");
+    EXPECT_TRUE(::GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryA((std::string(temp) + "LumoraEngineTest").c_str());
+
+    test::ScratchFolder scratch;
+    EXPECT_EQ(WriteBufferToFile(scratch / L"f.bin", "abc", 3), 0);
+    EXPECT_EQ(WriteBufferToFile(scratch / L"f.bin", "xy", 2), 0);
+    EXPECT_EQ(readFile(scratch / L"f.bin"), "xy");
+    EXPECT_EQ(WriteBufferToFile(scratch / L"none\\f.bin", "abc", 3), 1);
+}
+
+TEST(PayloadFilesTest, ResourceCopyMatchesTheMappedBytes) {
+    PayloadView view = FindPayloadResource(nullptr, kSiteArchiveResource);
+    ASSERT_TRUE(view);
+    PayloadBuffer copy = LoadPayloadResource(nullptr, kSiteArchiveResource);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy.size(), view.size);
+    EXPECT_EQ(std::memcmp(copy.data(), view.data, view.size), 0);
+    EXPECT_NE(copy.data(), view.data);
+    EXPECT_FALSE(LoadPayloadResource(nullptr, 999));
+    EXPECT_FALSE(LoadPayloadResource(::GetModuleHandleW(L"kernel32"), kClientArchiveResource));
+}
+
+}  // namespace
+}  // namespace lumora
