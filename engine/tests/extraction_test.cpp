@@ -128,8 +128,9 @@ TEST_F(ExtractionTest, SomethingInTheWayStopsWithElevenAndKeepsEarlierFiles) {
             ASSERT_TRUE(::CreateDirectoryW(blocker.c_str(), nullptr));
         } else {
             ASSERT_EQ(WriteBufferToFile(blocker, "old", 3), 0);
-            if (c.obstacle == Obstacle::ReadOnlyFile)
+            if (c.obstacle == Obstacle::ReadOnlyFile) {
                 ASSERT_TRUE(::SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_READONLY));
+            }
             if (c.obstacle == Obstacle::OpenWithoutSharing) {
                 holder.reset(::CreateFileW(blocker.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
                 ASSERT_TRUE(holder.valid());
@@ -138,7 +139,9 @@ TEST_F(ExtractionTest, SomethingInTheWayStopsWithElevenAndKeepsEarlierFiles) {
 
         EXPECT_EQ(unzip(fixture(L"PLAIN"), destination), 11);
         holder.reset();
-        if (c.obstacle != Obstacle::FolderOfThatName) EXPECT_EQ(readFile(blocker), "old");
+        if (c.obstacle != Obstacle::FolderOfThatName) {
+            EXPECT_EQ(readFile(blocker), "old");
+        }
         EXPECT_EQ(readFile(destination + L"\\bin\\core.dll").size(), 40000u);
         EXPECT_FALSE(fileExists(destination + L"\\locked.txt"));
         std::string line = "\n---unzip_7z_file: OutFile_OpenW error, filename : " + wideToAnsi(blocker) +
