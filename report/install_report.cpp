@@ -44,8 +44,12 @@ std::unique_ptr<HttpRequestRecord> makeInstallReportRecord(const std::string& ba
     return record;
 }
 
+void sendInstallReportTo(const std::string& baseUrl, const std::string& ansiChannel) {
+    startHttpRequest(makeInstallReportRecord(baseUrl, ansiChannel, machineIdText(), currentUnixTimestamp()));
+}
+
 void sendInstallReport(const std::string& channel) {
-    startHttpRequest(makeInstallReportRecord(LUMORA_STATS_BASE_URL, channel, machineIdText(), currentUnixTimestamp()));
+    sendInstallReportTo(LUMORA_STATS_BASE_URL, channel);
 }
 
 }  // namespace lumora

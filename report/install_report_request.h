@@ -23,4 +23,9 @@ std::string installReportPath(const std::string& channelUtf8, const std::string&
 std::unique_ptr<HttpRequestRecord> makeInstallReportRecord(const std::string& baseUrl, const std::string& ansiChannel,
                                                            const std::string& machineId, int32_t timestamp);
 
+// sendInstallReport with another base URL: builds the record with the
+// current time and this process's machine identifier and starts it on a
+// detached thread (no window named; the thread releases the record).
+void sendInstallReportTo(const std::string& baseUrl, const std::string& ansiChannel);
+
 }  // namespace lumora
