@@ -71,7 +71,7 @@ void fetch(HttpRequestRecord& record, const WinInetCalls& calls) {
             ::GetLastError();  // no usable Content-Length: no body
         }
     }
-    // The request handle closes before the internet handle (reverse order of the members).
+    // Locals end in reverse order: the request handle closes before the internet handle.
 }
 
 }  // namespace
