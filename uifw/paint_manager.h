@@ -1,0 +1,162 @@
+// CPaintManagerUI: one per window. Holds the window's skin (the archive or
+// folder its files come from), the control tree built from its layout, the
+// layout's window attributes and fonts, the decoded image cache, and the
+// notifiers; it paints the tree and turns mouse messages into control events
+// and notifications.
+//
+// Process-wide settings are static: the instance (module of the program,
+// used for its icon and as the default resource module) and the resource
+// module and path the skins are read from.
+//
+// Everything runs on the window's UI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uifw/control.h"
+#include "uifw/notify.h"
+#include "uifw/ui_string.h"
+
+namespace uifw {
+
+class Canvas;
+class SkinSource;
+struct ImageData;
+
+// Where a window's skin files come from (WindowImplBase::GetResourceType).
+enum UILIB_RESOURCETYPE {
+    UILIB_FILE = 1,         // files in the folder GetResourcePath() + GetSkinFolder()
+    UILIB_ZIP = 2,          // a zip file: GetResourcePath() + GetSkinFolder() names it
+    UILIB_RESOURCE = 3,     // not supported: creation fails
+    UILIB_ZIPRESOURCE = 4,  // a zip held in resource type "ZIPRES", id GetResourceID(), of GetResourceDll()
+};
+
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    // --- process-wide -------------------------------------------------------
+    static void SetInstance(HINSTANCE instance);  // also the resource module until SetResourceDll
+    static HINSTANCE GetInstance();
+    static CDuiString GetInstancePath();               // folder of the instance's file, ending in '\'
+    static void SetResourcePath(const wchar_t* path);  // a trailing '\' is added when missing
+    static const CDuiString& GetResourcePath();
+    static void SetResourceDll(HINSTANCE module);
+    static HINSTANCE GetResourceDll();
+    // Runs the thread's message loop until WM_QUIT.
+    static void MessageLoop();
+
+    // --- the window ---------------------------------------------------------
+    void Init(HWND window);
+    HWND GetPaintWindow() const { return window_; }
+
+    // Skin: chooses the source of the skin files; false when it cannot be read
+    // (missing resource, damaged zip).
+    bool OpenSkin(UILIB_RESOURCETYPE type, const wchar_t* folder, UINT resourceId);
+    // Reads one skin file whole; false when missing or damaged.
+    bool ReadSkinFile(const wchar_t* name, std::vector<unsigned char>& data) const;
+    // Loads the layout file into the control tree and applies its window
+    // attributes; false (and no tree) when it is missing or does not parse.
+    bool LoadLayout(const wchar_t* file, IDialogBuilderCallback* callback = nullptr);
+
+    CControlUI* GetRoot() const { return root_.get(); }
+    CControlUI* FindControl(const wchar_t* name) const;  // null when missing
+    CControlUI* FindControl(POINT pt) const;             // deepest visible control there
+    // The named control when it exists and is of type T, else null.
+    template <class T>
+    T* FindControlAs(const wchar_t* name) const {
+        return dynamic_cast<T*>(FindControl(name));
+    }
+
+    // Window attributes from the layout (zero when the layout has none).
+    SIZE GetInitSize() const { return initSize_; }
+    SIZE GetMinInfo() const { return minInfo_; }
+    SIZE GetMaxInfo() const { return maxInfo_; }
+    RECT GetCaptionRect() const { return caption_; }
+    SIZE GetRoundCorner() const { return roundCorner_; }
+    int GetShadowSize() const { return shadowSize_; }
+    POINT GetShadowOffset() const { return shadowOffset_; }
+    DWORD GetShadowColor() const { return shadowColor_; }
+
+    // Fonts by layout index; an unknown index gives the default font.
+    HFONT GetFont(int index) const;
+    int GetFontHeight(int index) const;  // line height in pixels
+    // The decoded image for a skin file name (cached), or null.
+    const ImageData* GetImage(const wchar_t* file);
+    // Default attributes for a control class ("Option"), applied before the
+    // control's own; null when none.
+    const std::vector<std::pair<std::wstring, std::wstring>>* GetDefaultAttributes(const wchar_t* controlClass) const;
+
+    // Notifications.
+    void AddNotifier(INotifyUI* notifier);
+    void RemoveNotifier(INotifyUI* notifier);
+    void AddMessageFilter(IMessageFilterUI* filter);
+    void RemoveMessageFilter(IMessageFilterUI* filter);
+    void SendNotify(CControlUI* sender, const wchar_t* type, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Layout and painting.
+    void NeedUpdate();                  // re-arrange before the next paint
+    void Invalidate(const RECT& rect);  // repaint that part
+    void UpdateLayout();                // arrange now when needed
+    // Paints the whole tree into a 32-bit top-down DIB section (for tests).
+    void PaintTo(Canvas& canvas);
+    void SetCapture(CControlUI* control);  // mouse capture to a control (null releases)
+    CControlUI* GetCapture() const { return capture_; }
+
+    // Window hit test in client coordinates: HTCAPTION over the caption area
+    // except on controls that take the mouse, else HTCLIENT.
+    LRESULT HitTest(POINT pt) const;
+    // Filters, then the framework's handling of paint and mouse messages;
+    // true when handled (result in lResult).
+    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+
+    // Used by the layout loader.
+    void SetWindowAttribute(const wchar_t* name, const wchar_t* value);
+    void AddFont(int index, const wchar_t* face, int size, bool bold, bool underline, bool italic, bool isDefault);
+    void AddDefaultAttributes(const wchar_t* controlClass,
+                              std::vector<std::pair<std::wstring, std::wstring>> attributes);
+    void RemovedControl(CControlUI* control);  // forgets hot/captured references
+
+private:
+    void Paint();
+    void HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void SetHot(CControlUI* control, POINT pt);
+
+    HWND window_ = nullptr;
+    std::unique_ptr<SkinSource> skin_;
+    std::unique_ptr<CControlUI> root_;
+    std::vector<INotifyUI*> notifiers_;
+    std::vector<IMessageFilterUI*> filters_;
+    struct Font {
+        HFONT handle = nullptr;
+        int height = 0;
+    };
+    std::map<int, Font> fonts_;
+    Font defaultFont_;
+    std::map<std::wstring, std::unique_ptr<ImageData>> images_;  // null entry: failed to load
+    std::map<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>> defaults_;
+    std::unique_ptr<Canvas> backBuffer_;
+    CControlUI* hot_ = nullptr;
+    CControlUI* capture_ = nullptr;
+    SIZE initSize_ = {0, 0};
+    SIZE minInfo_ = {0, 0};
+    SIZE maxInfo_ = {0, 0};
+    RECT caption_ = {0, 0, 0, 0};
+    SIZE roundCorner_ = {0, 0};
+    int shadowSize_ = 0;
+    POINT shadowOffset_ = {0, 0};
+    DWORD shadowColor_ = 0;
+    bool needUpdate_ = true;
+    bool trackingMouse_ = false;
+};
+
+}  // namespace uifw
