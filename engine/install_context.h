@@ -72,6 +72,8 @@ struct InstallContext {
     // The main window: target of the progress messages and the display queue.
     HWND window = nullptr;
     HANDLE installGoEvent = nullptr;
+    // Module holding the INSTALLSOFT payload resources; null means the executable.
+    HMODULE resourceModule = nullptr;
     DisplayQueue display;
     InstallFinishSteps finishSteps;
 };

@@ -17,4 +17,11 @@ using SiteCleanup = void (*)(InstallContext& context, const std::wstring& displa
 // were found, `cleanup` (if set) runs before the call returns true.
 bool InstallSiteZip(InstallContext& context, std::wstring& displayName, SiteCleanup cleanup);
 
+// Reads a site's app.xml: the "val" of the root's direct "item" children whose
+// "name" is exactly "id" (into siteCode) or "name" (into displayName); a later
+// item replaces an earlier one, other items are skipped, and values not found
+// leave the outputs as they were. False when the file cannot be loaded (missing,
+// unreadable or not well formed).
+bool ReadSiteConfig(const std::wstring& path, std::wstring& siteCode, std::wstring& displayName);
+
 }  // namespace lumora

@@ -1,0 +1,126 @@
+#include "engine/install_steps.h"
+
+#include <windows.h>
+
+#include "engine/archive_extraction.h"
+#include "engine/payload_files.h"
+#include "support/install_log.h"
+#include "support/text.h"
+
+namespace lumora {
+
+namespace {
+
+void (*tempArchiveWrittenHook)(const std::wstring&) = nullptr;
+
+// Install-log messages are ANSI text; ours are written as UTF-16 literals.
+void logMessage(const wchar_t* message) {
+    writeInstallLog("%s", wideToAnsi(message).c_str());
+}
+
+const wchar_t* failureText(const InstallContext& context) {
+    return context.updateMode ? L"更新失败" : L"安装失败";
+}
+
+void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* text = L"", int value = 0) {
+    DisplayRequest request;
+    request.kind = kind;
+    request.text = text;
+    request.value = value;
+    context.display.post(context.window, std::move(request));
+}
+
+// Writes one payload resource to its temporary archive and unpacks it. The
+// heap copy is released before extraction; the extraction compares the file
+// with the resource as the module maps it. The temporary file is deleted.
+// Returns the extraction result, or -1 when the resource or the write failed.
+int unpackResource(InstallContext& context, int resourceId, const char* tempName, const std::wstring& folder,
+                   UINT message, bool* resourceMissing = nullptr) {
+    PayloadBuffer copy = LoadPayloadResource(context.resourceModule, resourceId);
+    if (resourceMissing) *resourceMissing = !copy;
+    if (!copy) return -1;
+    const std::wstring path = tempArchivePath(tempName);
+    ::DeleteFileW(path.c_str());
+    const bool written = WriteBufferToFile(path, copy.data(), copy.size()) == 0;
+    copy.reset();
+
+    int result = -1;
+    if (written) {
+        if (tempArchiveWrittenHook) tempArchiveWrittenHook(path);
+        const PayloadView embedded = FindPayloadResource(context.resourceModule, resourceId);
+        result = unzip_7z_file(path, folder, context.window, message, &embedded);
+    }
+    ::DeleteFileW(path.c_str());
+    return result;
+}
+
+uint32_t countResource(InstallContext& context, int resourceId, const char* tempName, bool& loaded) {
+    PayloadBuffer copy = LoadPayloadResource(context.resourceModule, resourceId);
+    loaded = static_cast<bool>(copy);
+    if (!copy) return 0;
+    const std::wstring path = tempArchivePath(tempName);
+    ::DeleteFileW(path.c_str());
+    return getunzipfilenum(path, copy.data(), copy.size());
+}
+
+}  // namespace
+
+std::wstring tempArchivePath(const char* name) {
+    return ansiToWide(MakeTempWorkDir("Lumora") + "\\" + name);
+}
+
+void setTempArchiveWrittenHook(void (*hook)(const std::wstring& path)) {
+    tempArchiveWrittenHook = hook;
+}
+
+bool PrepareEntryCounts(InstallContext& context) {
+    bool loaded = false;
+    uint32_t siteCount = countResource(context, kSiteArchiveResource, kSiteTempArchive, loaded);
+    if (!loaded) return false;
+    context.siteWeight = siteCount ? static_cast<int32_t>(siteCount) : 1000;
+
+    uint32_t clientCount = countResource(context, kClientArchiveResource, kClientTempArchive, loaded);
+    if (!loaded) return false;
+    context.clientWeight += clientCount ? static_cast<int32_t>(clientCount) : 1500;
+    return true;
+}
+
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder) {
+    bool missing = false;
+    int result = unpackResource(context, kSiteArchiveResource, kSiteTempArchive, folder, MSG_SITE_ENTRY, &missing);
+    if (missing) return false;
+    if (result != 0) {
+        logMessage(L"\n---nqSiteInstall: 解压失败---\n");
+        show(context, DisplayRequest::Kind::ShowFailureOnBar, failureText(context));
+        show(context, DisplayRequest::Kind::EnableCloseButton);
+        return false;
+    }
+    return true;
+}
+
+void RunInstall(InstallContext& context) {
+    // The window picks the label (page mode or the small bar) and puts its
+    // own shownPercent on the bar; page mode only exists outside update mode.
+    show(context, DisplayRequest::Kind::ShowStartState, context.updateMode ? L"正在更新1%..." : L"正在安装1%...");
+
+    if (!InstallSitePackage(context, context.installDir)) {
+        logMessage(L"\n---InstallSiteZip: 安装失败---\n");
+        show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
+        show(context, DisplayRequest::Kind::EnableCloseButton);
+        return;
+    }
+
+    int result =
+        unpackResource(context, kClientArchiveResource, kClientTempArchive, context.installDir, MSG_CLIENT_ENTRY);
+    if (result == 0) {
+        show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
+        if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
+        if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
+        return;
+    }
+    logMessage(L"\n---nqInstall: 解压失败---\n");
+    show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
+    show(context, DisplayRequest::Kind::EnableCloseButton);
+}
+
+}  // namespace lumora

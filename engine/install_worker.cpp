@@ -1,0 +1,34 @@
+#include "engine/install_worker.h"
+
+#include "engine/install_steps.h"
+
+namespace lumora {
+
+namespace {
+void postTimer(InstallContext& context, DisplayRequest::Kind kind, UINT_PTR timer, int period = 0) {
+    DisplayRequest request;
+    request.kind = kind;
+    request.timerId = timer;
+    request.value = period;
+    context.display.post(context.window, std::move(request));
+}
+}  // namespace
+
+unsigned __stdcall InstallWorkerProc(void* argument) {
+    auto* context = static_cast<InstallContext*>(argument);
+    if (!context) return 0;
+    PrepareEntryCounts(*context);
+
+    // Without a working event there is no release to wait for: install nothing.
+    if (::WaitForSingleObject(context->installGoEvent, INFINITE) != WAIT_OBJECT_0) return 0;
+    if (context->quitRequested) return 0;
+
+    // Window timers belong to the UI thread: the window starts and stops them.
+    postTimer(*context, DisplayRequest::Kind::StartTimer, TIMER_CREEP, 1600);
+    RunInstall(*context);
+    postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_CREEP);
+    postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_FRAME);
+    return 0;
+}
+
+}  // namespace lumora
