@@ -1,4 +1,5 @@
-// The two operations that close an installation.
+// The two operations that close an installation, and the URL protocol that
+// the worker registers right after the first.
 #pragma once
 
 #include <optional>
@@ -7,13 +8,30 @@
 
 namespace lumora {
 
-// Worker thread, after a good unpack: records the executable paths, identifies
-// the site, makes shortcuts and uninstall entries, writes the per-user keys
-// (reporting the install for the product's own site) and asks the window to
-// start TIMER_FINISH. Display changes go through context.display.
+// The new-features page opened at the end (build setting LUMORA_FEATURES_URL).
+extern const wchar_t kFeaturesPageUrl[];
+
+// HKEY_LOCAL_MACHINE key of the auto-start value "lumo".
+extern const wchar_t kRunKey[];
+
+// Worker thread, once, after a good unpack. In this order:
+//  1. clientExePath = installDir + "\bin\Lumora.exe";
+//  2. site identification (InstallSiteZip, which runs removeSiteRegistration
+//     for a site it identifies);
+//  3. the client's desktop and Programs shortcuts ("Lumora"), its uninstall
+//     entry "Lumora" and its "卸载.lnk";
+//  4. with a site display name: SetControlText "runlumorabtn" = "立即启动<name>";
+//  5. for a branded site (code not "lumo" in any case, name and code found):
+//     siteExePath = installDir\<siteFolder>\<siteFolder>.exe and, only when that
+//     file exists, the same shortcuts and entry (key siteFolder) for it;
+//  6. writeProductKeys (and the report for the product's own site);
+//  7. StartTimer TIMER_FINISH, 20 ms.
+// Display changes go through context.display to context.window, in order.
 void finishInstall(InstallContext& context);
 
-// Worker thread, after finishInstall: the "lumora" URL protocol.
+// Worker thread, after finishInstall: HKCR\lumora as the "lumora" URL scheme,
+// "URL:Lumora协议", an empty "URL Protocol", DefaultIcon = the client path and
+// Shell\open\Command = "<installDir>\bin\Lumora.exe" -x "%1".
 void registerUrlProtocol(InstallContext& context);
 
 // The finish-page options as the window sees them when the commit runs;
@@ -24,8 +42,16 @@ struct FinishPageOptions {
     std::optional<bool> showFeatures;  // "newattribbtn"
 };
 
-// UI thread: starts the client (or site executable), sets or clears
-// auto-start, opens the new-features page and posts WM_CLOSE to context.window.
+// UI thread, after finishInstall (context.installFinished set). In this order:
+//  1. when runClient is selected or in update mode: opens siteExePath when that
+//     file exists, else clientExePath (SW_SHOW);
+//  2. when autoStart exists: writes (selected) or deletes (not selected) the
+//     value "lumo" = clientExePath of kRunKey;
+//  3. when showFeatures exists and is selected or in update mode: opens
+//     kFeaturesPageUrl with the program "IEXPLORE", or when that does not
+//     start, with the default browser;
+//  4. posts WM_CLOSE to context.window.
+// Nothing is reported; a failed start or write is ignored.
 void commitFinishPage(InstallContext& context, const FinishPageOptions& options);
 
 }  // namespace lumora

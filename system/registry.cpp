@@ -11,11 +11,12 @@ bool regCreateSubkey(HKEY root, const std::wstring& path, const std::wstring& na
     return ::RegCreateKeyW(parent.get(), name.c_str(), created.put()) == ERROR_SUCCESS;
 }
 
-bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName, const std::wstring& data) {
+bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName, const std::wstring& data,
+                  RegSetValueCall setValue) {
     UniqueKey key;
     if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return true;
     DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    return ::RegSetValueExW(key.get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes) ==
+    return setValue(key.get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes) ==
            ERROR_SUCCESS;
 }
 

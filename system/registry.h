@@ -14,10 +14,16 @@ namespace lumora {
 // also when root\path itself does not open.
 bool regCreateSubkey(HKEY root, const std::wstring& path, const std::wstring& name);
 
+// The system call regSetString stores a value through (RegSetValueExW). Tests
+// pass a recording call to see the exact byte count: Wine stores a terminator
+// of its own, so the count cannot be read back from its registry.
+using RegSetValueCall = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
+
 // Sets `valueName` (null: the default value) of the existing key root\path to
 // `data` as REG_SZ of 2 x length bytes. True when the key does not open (and
 // nothing is written); otherwise whether the value was set.
-bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName, const std::wstring& data);
+bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName, const std::wstring& data,
+                  RegSetValueCall setValue = ::RegSetValueExW);
 
 // HKEY_CURRENT_USER\path, value `valueName`, read into a zero-filled 512-byte
 // buffer; the text up to its first null, or empty when the key or value cannot

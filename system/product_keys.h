@@ -1,0 +1,43 @@
+// The per-user keys the installed client reads: the product key
+// HKCU\Software\Taldo\Lumora\lumo and, for a branded site, the site key
+// HKCU\Software\Taldo\nqchat\<site code>. Also starts the installation report
+// for the product's own site.
+#pragma once
+
+#include <string>
+
+#include "engine/install_context.h"
+#include "report/install_report.h"
+#include "system/file_name_tags.h"
+
+namespace lumora {
+
+inline constexpr wchar_t kProductKey[] = L"Software\\Taldo\\Lumora\\lumo";
+inline constexpr wchar_t kSiteKeysParent[] = L"Software\\Taldo\\nqchat";
+
+// Starts the installation report with "<tuipartner>_<intronum>" (ANSI); must
+// not wait for it.
+using ReportSender = void (*)(const std::string& channel);
+
+// Reads installDir, clientExePath, siteExePath, updateMode and
+// traditionalChinese of `context`. In this order:
+//  1. product key: AppName (clientExePath), InstallDir, locale ("hant"/"hans",
+//     not in update mode), InstallVersion ("2.7.9.8"), then tuipartner and
+//     intronum when not empty; skipped when "Taldo" cannot be created under an
+//     openable HKCU\Software;
+//  2. sendReport(tuipartner + "_" + intronum) when siteCode is "lumo" in any
+//     letter case, and only then;
+//  3. for any other non-empty siteCode, the site key: AppName (siteExePath),
+//     InstallDir, locale (in update mode too), status "1", then tuipartner and
+//     intronum when not empty.
+// All values REG_SZ without terminator; failures are ignored.
+void writeProductKeys(const InstallContext& context, const std::wstring& siteCode, const FileNameTags& tags,
+                      ReportSender sendReport);
+
+// The same with the tags cut from the running program's own file name.
+inline void writeProductKeys(const InstallContext& context, const std::wstring& siteCode,
+                             ReportSender sendReport = sendInstallReport) {
+    writeProductKeys(context, siteCode, installerFileNameTags(), sendReport);
+}
+
+}  // namespace lumora

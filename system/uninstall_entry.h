@@ -1,0 +1,19 @@
+// The per-machine uninstall entry that lists an application in the system's
+// program list.
+#pragma once
+
+#include <string>
+
+namespace lumora {
+
+// HKEY_LOCAL_MACHINE key holding one subkey per uninstall entry.
+inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// Creates kUninstallKey\keyName and writes, in this order, DisplayIcon (the
+// uninstaller), DisplayName, DisplayVersion ("2.7.9.8"), Publisher
+// ("Taldo网络") and UninstallString (the uninstaller, unquoted), all REG_SZ
+// without terminator. Write failures are not reported: always true.
+bool writeUninstallEntry(const std::wstring& keyName, const std::wstring& uninstallerPath,
+                         const std::wstring& displayName);
+
+}  // namespace lumora
