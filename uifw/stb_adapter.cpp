@@ -15,14 +15,24 @@
 
 namespace uifw {
 
+namespace {
+constexpr size_t kInputPadding = 8;
+}  // namespace
+
 bool InflateRaw(const unsigned char* data, size_t size, uint32_t expectedSize, std::vector<unsigned char>& out) {
     out.clear();
     if (!data || size > INT_MAX || expectedSize > INT_MAX - 1) return false;
+    if (size > INT_MAX - kInputPadding) return false;
+    // stb's decoder refuses to decode a code while fewer than 16 bits are left
+    // in its input, which a raw stream (no zlib trailer) can end with: give it
+    // zero padding past the end, which a complete stream never reads as data.
+    std::vector<unsigned char> input(data, data + size);
+    input.resize(size + kInputPadding, 0);
     // One spare byte: a stream longer than announced then fails instead of fitting.
     std::vector<unsigned char> buffer(static_cast<size_t>(expectedSize) + 1);
     const int produced =
         stbi_zlib_decode_noheader_buffer(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
-                                         reinterpret_cast<const char*>(data), static_cast<int>(size));
+                                         reinterpret_cast<const char*>(input.data()), static_cast<int>(input.size()));
     if (produced < 0 || static_cast<uint32_t>(produced) != expectedSize) return false;
     buffer.resize(expectedSize);
     out = std::move(buffer);

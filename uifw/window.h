@@ -15,8 +15,10 @@ namespace uifw {
 constexpr DWORD UI_WNDSTYLE_FRAME = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
 constexpr DWORD UI_WNDSTYLE_DIALOG =
     WS_VISIBLE | WS_POPUPWINDOW | WS_CAPTION | WS_DLGFRAME | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-// A caption-less skinned window that still has a taskbar button and minimises.
-constexpr DWORD UI_WNDSTYLE_SKIN = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+// A caption-less skinned window with a taskbar button. No WS_SYSMENU: Wine
+// treats a popup with a system menu as managed by the window manager and,
+// with none running (a bare X server), waits two seconds on every close.
+constexpr DWORD UI_WNDSTYLE_SKIN = WS_POPUP | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD UI_WNDSTYLE_EX_FRAME = WS_EX_WINDOWEDGE;
 constexpr DWORD UI_WNDSTYLE_EX_DIALOG = WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
 
