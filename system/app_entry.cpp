@@ -4,16 +4,12 @@
 #include <shlobj.h>
 
 #include "system/shell_link.h"
+#include "system/file_checks.h"
 #include "system/special_folders.h"
 #include "system/uninstall_entry.h"
 
 namespace lumora {
 namespace {
-
-bool isDirectory(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Deletes <menu>\<name>\<name>.lnk; false when the menu's path is unknown.
 bool removeFromProgramsMenu(int csidl, const std::wstring& name) {

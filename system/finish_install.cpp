@@ -3,17 +3,13 @@
 #include "engine/site_config.h"
 #include "support/text.h"
 #include "system/app_entry.h"
+#include "system/file_checks.h"
 #include "system/finish_actions.h"
 #include "system/product_keys.h"
 #include "system/site_cleanup.h"
 
 namespace lumora {
 namespace {
-
-bool fileExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Desktop and Programs shortcuts, the uninstall entry, then the uninstall
 // shortcut (same name and folder, target the uninstaller).

@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include "system/finish_actions.h"
+#include "system/file_checks.h"
 #include "system/registry.h"
 #include "support/unique_resource.h"
 
@@ -12,11 +13,6 @@ const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 namespace {
 
-bool fileExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void removeAutoStart() {
     UniqueKey run;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, run.put()) != ERROR_SUCCESS) return;
@@ -24,9 +20,9 @@ void removeAutoStart() {
 }
 
 void openFeaturesPage() {
-    const auto viaBrowser =
+    const auto viaIexplore =
         reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", L"IEXPLORE", kFeaturesPageUrl, nullptr, SW_SHOW));
-    if (viaBrowser <= 32) ::ShellExecuteW(nullptr, L"open", kFeaturesPageUrl, nullptr, nullptr, SW_SHOW);
+    if (viaIexplore <= 32) ::ShellExecuteW(nullptr, L"open", kFeaturesPageUrl, nullptr, nullptr, SW_SHOW);
 }
 
 }  // namespace

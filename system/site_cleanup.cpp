@@ -6,17 +6,13 @@
 #include "support/unique_resource.h"
 #include "system/app_entry.h"
 #include "system/delete_files.h"
+#include "system/file_checks.h"
 #include "system/shell_link.h"
 #include "system/special_folders.h"
 #include "system/uninstall_entry.h"
 
 namespace lumora {
 namespace {
-
-bool fileExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Deletes parent\name when it has no subkeys. An empty name would name the
 // parent itself, so it deletes nothing.

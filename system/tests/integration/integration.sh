@@ -39,7 +39,11 @@ run --gtest_filter=-LinkFiles.* || status=1
 run --gtest_filter=LinkFiles.* || status=1
 
 # The shortcuts LinkFiles.* left behind, read with lnkinfo.
-desktop=$c/users/$(id -un)/Desktop
+desktop=
+for folder in "$c"/users/*/Desktop; do
+  if [ -f "$folder/Lumora.lnk" ]; then desktop=$folder; fi
+done
+[ -n "$desktop" ] || { echo "FAIL: no desktop holds Lumora.lnk" >&2; exit 1; }
 programs="$c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 site=$(printf '\xe6\xb5\x8b\xe8\xaf\x95\xe7\xab\x99')       # 测试站
 uninstall=$(printf '\xe5\x8d\xb8\xe8\xbd\xbd').lnk          # 卸载.lnk
