@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Install benchmark (not a test). Builds a large payload (about 50 MB and
+# 10 MB packed, thousands of entries: text, x86 code, incompressible data),
+# embeds it in an installer build of its own (build/bench), installs it
+# unattended under Wine and prints wall time and peak memory beside two
+# references measured in the same run on the same trees: `7z x` of the two
+# archives, and an NSIS installer (SetCompressor /SOLID lzma) run silently
+# under the same Wine. Also prints the cost of the temporary-archive check.
+#
+#   bench/run_install_bench.sh            (from the repository)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+bench=$repo/build/bench
+data=$bench/data
+export LUMORA_WINEPREFIX=$bench/prefix
+measure() { python3 "$repo/bench/measure.py" "$@" 2>&1 >/dev/null | tail -1; }
+winpath() { echo "Z:${1//\//\\}"; }
+
+command -v makensis >/dev/null || { apt-get install -y nsis >/dev/null; }
+mkdir -p "$data"
+
+# --- the payload ---------------------------------------------------------
+if [ ! -f "$data/site.7z" ]; then
+  echo "making the payload (packing takes a minute or two)..."
+  cmake --build --preset win32 --target LumoraSetup >/dev/null
+  python3 bench/make_bench_payload.py "$data/client" "$data/site" \
+    build/win32/LumoraSetup.exe /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a \
+    /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc.a
+  for tree in client site; do
+    (cd "$data/$tree" && 7z a -t7z -m0=lzma2 -mf=BCJ -ms=on -bd -bso0 -bsp0 "$data/$tree.7z" ./*)
+  done
+fi
+
+# --- installer, driver and unpack tool with that payload ----------------
+cmake --preset win32 -B "$bench/build" -DLUMORA_CLIENT_ARCHIVE="$data/client.7z" \
+  -DLUMORA_SITE_ARCHIVE="$data/site.7z" >/dev/null
+cmake --build "$bench/build" --target LumoraSetup lumora_install_driver lumora_unpack >/dev/null
+
+# The real window runs the install unattended once it starts the worker.
+if grep -q InstallWorkerProc ui/*.cpp 2>/dev/null; then subject=installer; else subject=driver; fi
+
+entries() { 7z l -slt "$1" | grep -c '^Path = ' | awk '{print $1 - 1}'; }
+largest_block_mb() {
+  7z l -slt "$1" | awk '/^Size = /{size=$3} /^Block = [0-9]/{b[$3]+=size} END{m=0; for(k in b) if(b[k]>m) m=b[k]; printf "%.1f", m/1048576}'
+}
+client_mb=$(du -m "$data/client.7z" | cut -f1); site_mb=$(du -m "$data/site.7z" | cut -f1)
+block_mb=$(largest_block_mb "$data/client.7z")
+echo "payload: client $(entries "$data/client.7z") entries ${client_mb} MB packed," \
+     "site $(entries "$data/site.7z") entries ${site_mb} MB packed; largest solid block ${block_mb} MB"
+
+# --- NSIS installer of the same trees -------------------------------------
+cat >"$bench/nsis.nsi" <<NSI
+Unicode true
+SetCompressor /SOLID lzma
+SetCompressorDictSize 16
+Name "bench"
+OutFile "$bench/nsis_bench.exe"
+InstallDir "C:\\nsis"
+RequestExecutionLevel user
+SilentInstall silent
+Section
+  SetOutPath \$INSTDIR
+  File /r "$data/site/*.*"
+  File /r "$data/client/*.*"
+SectionEnd
+NSI
+[ "$bench/nsis_bench.exe" -nt "$data/client.7z" ] || makensis -V1 "$bench/nsis.nsi"
+
+# --- runs ------------------------------------------------------------------
+drive=$LUMORA_WINEPREFIX/drive_c
+scripts/wine-run cmd /c exit >/dev/null 2>&1   # prefix and server up before timing
+rm -rf /tmp/lumora-bench-7z "$drive/bench"
+mkdir -p "$drive/bench"
+
+# Each figure is the best wall time of three runs (the machine is shared);
+# the memory figures are the largest seen over the three.
+best_of_three() {  # <clean-up command> <command>...
+  local clean=$1 best="" line
+  shift
+  for _ in 1 2 3; do
+    eval "$clean"
+    line=$(measure "$@")
+    best=$(printf '%s\n%s\n' "$best" "$line" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 }
+                                                     END{ print t, r, a }')
+  done
+  echo "$best"
+}
+
+sevenzip=$(best_of_three 'rm -rf /tmp/lumora-bench-7z' bash -c "7z x -bd -bso0 -bsp0 -o/tmp/lumora-bench-7z '$data/site.7z' &&
+                            7z x -bd -bso0 -bsp0 -aoa -o/tmp/lumora-bench-7z '$data/client.7z'")
+rm -rf /tmp/lumora-bench-7z
+
+nsis=$(best_of_three 'rm -rf "$drive/nsis"' scripts/wine-run "$bench/nsis_bench.exe" /S '/D=C:\nsis')
+
+if [ $subject = installer ]; then
+  # Update mode installs into the folder a previous install recorded.
+  scripts/wine-run reg add 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir /t REG_SZ /d 'C:\bench\ours' /f >/dev/null 2>&1
+  cp "$bench/build/LumoraSetup.exe" "$drive/bench/LumoraSetup.exe"
+  ours=$(best_of_three 'rm -rf "$drive/bench/ours"' scripts/wine-run 'C:\bench\LumoraSetup.exe' '/D=')
+else
+  ours=$(best_of_three 'rm -rf "$drive/bench/ours"' scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours')
+  phases=$(scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours' | tr -d '\r' | grep phases)
+fi
+
+# The temporary-archive check alone: the client archive against a mapped copy.
+cp "$data/client.7z" "$drive/bench/client-copy.7z"
+check=$(scripts/wine-run "$bench/build/engine/lumora_unpack.exe" --time-check 'C:\bench\client-copy.7z' \
+        "$(winpath "$data/client.7z")" | tr -d '\r')
+
+# Same trees as 7z x?
+if diff -rq "$data/client/client" "$drive/bench/ours/client" >/dev/null &&
+   diff -rq "$data/site/sites" "$drive/bench/ours/sites" >/dev/null; then same=yes; else same=NO; fi
+LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
+
+read -r t7 m7 a7 <<<"$sevenzip"
+read -r tn mn an <<<"$nsis"
+read -r to mo ao <<<"$ours"
+
+echo
+printf '%-34s %9s %14s %16s\n' "run (best of 3)" "wall (s)" "peak RSS (MB)" "peak anon (MB)"
+printf '%-34s %9s %14s %16s\n' "7z x (both archives)" "$t7" "$m7" "$a7"
+printf '%-34s %9s %14s %16s\n' "NSIS /S (same trees)" "$tn" "$mn" "$an"
+printf '%-34s %9s %14s %16s\n' "Lumora unattended ($subject)" "$to" "$mo" "$ao"
+echo
+awk -v o="$to" -v n="$tn" -v s="$t7" 'BEGIN{
+  printf "ratio Lumora / NSIS:  %.2f  (target <= 0.6)\n", o/n
+  printf "ratio Lumora / 7z x:  %.2f  (target <= 1.6)\n", o/s }'
+awk -v a="$ao" -v r="$mo" -v b="$block_mb" 'BEGIN{
+  printf "peak memory: %.0f MB private, %.0f MB resident with the mapped executable; largest block + 64 MB = %.0f MB\n", a, r, b + 64 }'
+[ -n "${phases:-}" ] && echo "worker $phases"
+awk -v c="${check#check }" -v o="$to" 'BEGIN{ split(c, f, " "); printf "temporary-archive check of the client archive: %s ms (%.1f%% of the install)\n", f[1], f[1] / 10 / o }'
+echo "installed tree identical to the source trees: $same"
