@@ -13,6 +13,9 @@ namespace {
 const wchar_t kClassName[] = L"UifwShadow";
 // Shadow strength next to the window, out of 255.
 constexpr double kStrength = 110.0;
+// Drawn opaque, only the pixels at least this strong are shown: fainter ones
+// would read as a light halo on a dark desktop.
+constexpr uint32_t kOpaqueThreshold = 24;
 
 bool compositionEnabled() {
     HMODULE dwm = ::LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -116,16 +119,25 @@ void ShadowWindow::Update() {
             ::ReleaseDC(nullptr, screen);
         }
     } else if (resized) {
-        // Region: the pixels with visible shadow, less the target itself.
+        // Region: the pixels with visible shadow, less the target itself
+        // except its cut-off round corners (the shadow shows through there).
         std::vector<RECT> runs;
         const RECT hole = {size_ - offset_.x, size_ - offset_.y, size_ - offset_.x + (rc.right - rc.left),
                            size_ - offset_.y + (rc.bottom - rc.top)};
+        const LONG cornerZone = (std::max(corner_.cx, corner_.cy) + 1) / 2;
+        auto inHole = [&](LONG col, LONG row) {
+            const POINT p = {col, row};
+            if (!::PtInRect(&hole, p)) return false;
+            const bool nearX = col < hole.left + cornerZone || col >= hole.right - cornerZone;
+            const bool nearY = row < hole.top + cornerZone || row >= hole.bottom - cornerZone;
+            return !(nearX && nearY);
+        };
         for (int row = 0; row < height; ++row) {
             int start = -1;
             for (int col = 0; col <= width; ++col) {
-                const POINT p = {col, row};
-                const bool on = col < width && (pixels_[static_cast<size_t>(row) * width + col] >> 24) >= 6 &&
-                                !::PtInRect(&hole, p);
+                const bool on = col < width &&
+                                (pixels_[static_cast<size_t>(row) * width + col] >> 24) >= kOpaqueThreshold &&
+                                !inHole(col, row);
                 if (on && start < 0) start = col;
                 if (!on && start >= 0) {
                     runs.push_back({start, row, col, row + 1});

@@ -49,7 +49,7 @@ LRESULT WindowImplBase::OnCreate() {
     style |= WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     ::SetWindowLongPtrW(hwnd_, GWL_STYLE, style);
     LONG_PTR exStyle = ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
-    exStyle &= ~(WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE);
+    exStyle &= ~(WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE);
     ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle);
 
     m_pm.Init(hwnd_);

@@ -26,6 +26,7 @@ struct Options {
     int progress = -1;
     bool update = false;
     bool exitAfterPaint = false;
+    bool checkGlyphs = false;
 };
 
 Options parseOptions(const std::wstring& line) {
@@ -40,6 +41,7 @@ Options parseOptions(const std::wstring& line) {
     options.custom = line.find(L"--custom") != std::wstring::npos;
     options.update = line.find(L"--update") != std::wstring::npos;
     options.exitAfterPaint = line.find(L"--exit-after-paint") != std::wstring::npos;
+    options.checkGlyphs = line.find(L"--check-glyphs") != std::wstring::npos;
     return options;
 }
 
@@ -121,6 +123,31 @@ private:
             showFrame();
         }
         if (options_.progress >= 0) showPercent(options_.progress);
+        if (options_.checkGlyphs) reportMissingGlyphs();
+    }
+
+    // Prints how many characters of the controls' texts the fonts cannot
+    // draw (they would show as boxes): "glyphs missing: N".
+    void reportMissingGlyphs() {
+        static const wchar_t* const names[] = {
+            L"titletext", L"starinstallbtn", L"protcheckbtn", L"lookprotbtn", L"hantbtn",      L"custombtn",
+            L"pahttext",  L"browfilebtn",    L"commentlabel", L"tiptext",     L"bootstartbtn", L"setupprogresslab"};
+        int missing = 0, checked = 0;
+        HDC dc = ::GetDC(hwnd_);
+        for (const wchar_t* name : names) {
+            uifw::CControlUI* control = m_pm.FindControl(name);
+            if (!control || control->GetText().IsEmpty()) continue;
+            const uifw::CDuiString text = control->GetText();
+            HGDIOBJ old = ::SelectObject(dc, m_pm.GetFont(control->GetFont()));
+            std::vector<WORD> glyphs(static_cast<size_t>(text.GetLength()));
+            ::GetGlyphIndicesW(dc, text, text.GetLength(), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+            for (WORD glyph : glyphs) missing += glyph == 0xFFFF;
+            checked += text.GetLength();
+            ::SelectObject(dc, old);
+        }
+        ::ReleaseDC(hwnd_, dc);
+        std::printf("glyphs checked: %d\nglyphs missing: %d\n", checked, missing);
+        std::fflush(stdout);
     }
 
     void onClick(const uifw::CDuiString& name) {

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Start-up speed of the skinned window under Wine (warm server): wall time
+# from starting the process to the end of its first paint (the program
+# prints "first paint" then, and ends; its exit is not counted: Wine takes
+# about two seconds to end any process that had a window), for the
+# installer's skin (uifw/skin_demo.exe: skin zip
+# from the resource, layout, fonts, PNG/WebP decoding, first page painted)
+# against a reference, a plain Win32 window painting white
+# (uifw/empty_window.exe). Prints medians of N runs (default 7), the ratio,
+# and whether the skinned window meets the 0.5 s target.
+#   bench/startup.sh [runs]
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$repo/build/win32
+runs=${1:-7}
+skin=$build/uifw/skin_demo.exe
+reference=$build/uifw/empty_window.exe
+for exe in "$skin" "$reference"; do
+  [ -f "$exe" ] || { echo "missing $exe: build first (cmake --build --preset win32)" >&2; exit 1; }
+done
+
+# Warm the server and the prefix (first runs load fonts and DLLs).
+"$repo/scripts/wine-run" "$reference" >/dev/null 2>&1 || true
+"$repo/scripts/wine-run" "$skin" --exit-after-paint >/dev/null 2>&1 || true
+
+measure() {  # measure exe args...: prints the median time to "first paint" in seconds
+  local times=() i start painted
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    painted=$("$repo/scripts/wine-run" "$@" 2>/dev/null | { read -r _ && date +%s%N; cat >/dev/null; })
+    [ -n "$painted" ] || { echo "no first paint from $1" >&2; exit 1; }
+    times+=("$(echo "($painted - $start) / 1000000000" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f\n", a[int((NR+1)/2)]}'
+}
+
+ref=$(measure "$reference")
+skinned=$(measure "$skin" --exit-after-paint)
+ratio=$(echo "$skinned / $ref" | bc -l)
+printf 'reference  empty_window.exe (plain window, white paint)  %s s\n' "$ref"
+printf 'skinned    skin_demo.exe (installer skin, first page)    %s s\n' "$skinned"
+printf 'ratio      skinned / reference                           %.2f\n' "$ratio"
+if (( $(echo "$skinned <= 0.5" | bc -l) )); then
+  echo "target     first page within 0.5 s: met"
+else
+  echo "target     first page within 0.5 s: NOT met"
+fi
