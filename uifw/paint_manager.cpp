@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "uifw/attribute_values.h"
 #include "uifw/canvas.h"
@@ -109,10 +110,6 @@ CPaintManagerUI::~CPaintManagerUI() {
     hot_ = capture_ = nullptr;
     std::unique_ptr<CControlUI> root = std::move(root_);
     root.reset();
-    for (auto& font : fonts_) {
-        if (font.second.handle) ::DeleteObject(font.second.handle);
-    }
-    if (defaultFont_.handle) ::DeleteObject(defaultFont_.handle);
 }
 
 void CPaintManagerUI::Init(HWND window) {
@@ -189,28 +186,24 @@ void CPaintManagerUI::SetWindowAttribute(const wchar_t* name, const wchar_t* val
 
 void CPaintManagerUI::AddFont(int index, const wchar_t* face, int size, bool bold, bool underline, bool italic,
                               bool isDefault) {
-    HFONT handle = createFont(face, size, bold, underline, italic);
-    if (!handle) return;
-    Font font{handle, lineHeight(handle)};
-    auto existing = fonts_.find(index);
-    if (existing != fonts_.end() && existing->second.handle) ::DeleteObject(existing->second.handle);
-    fonts_[index] = font;
-    if (isDefault) {
-        if (defaultFont_.handle) ::DeleteObject(defaultFont_.handle);
-        defaultFont_ = {createFont(face, size, bold, underline, italic), font.height};
-    }
+    UniqueFont handle(createFont(face, size, bold, underline, italic));
+    if (!handle.valid()) return;
+    Font& font = fonts_[index];  // a repeated index replaces the earlier font
+    font.height = lineHeight(handle.get());
+    font.handle = std::move(handle);
+    if (isDefault) defaultFont_ = &font;
 }
 
 HFONT CPaintManagerUI::GetFont(int index) const {
     auto found = fonts_.find(index);
-    if (found != fonts_.end()) return found->second.handle;
-    return defaultFont_.handle ? defaultFont_.handle : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    if (found != fonts_.end()) return found->second.handle.get();
+    return defaultFont_ ? defaultFont_->handle.get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
 }
 
 int CPaintManagerUI::GetFontHeight(int index) const {
     auto found = fonts_.find(index);
     if (found != fonts_.end()) return found->second.height;
-    return defaultFont_.handle ? defaultFont_.height : 16;
+    return defaultFont_ ? defaultFont_->height : 16;
 }
 
 const ImageData* CPaintManagerUI::GetImage(const wchar_t* file) {

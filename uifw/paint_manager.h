@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "uifw/control.h"
+#include "uifw/handle_owner.h"
 #include "uifw/notify.h"
 #include "uifw/ui_string.h"
 
@@ -137,11 +138,11 @@ private:
     std::vector<INotifyUI*> notifiers_;
     std::vector<IMessageFilterUI*> filters_;
     struct Font {
-        HFONT handle = nullptr;
+        UniqueFont handle;
         int height = 0;
     };
     std::map<int, Font> fonts_;
-    Font defaultFont_;
+    const Font* defaultFont_ = nullptr;                          // one of fonts_
     std::map<std::wstring, std::unique_ptr<ImageData>> images_;  // null entry: failed to load
     std::map<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>> defaults_;
     std::unique_ptr<Canvas> backBuffer_;

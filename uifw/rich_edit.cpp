@@ -24,7 +24,9 @@ CRichEditUI::CRichEditUI() {
 void CRichEditUI::SetText(const wchar_t* text) {
     CLabelUI::SetText(text);
     wrappedWidth_ = -1;
+    lines_.clear();
     scrollPos_ = 0;
+    Rewrap();
     Invalidate();
 }
 

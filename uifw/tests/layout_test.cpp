@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "uifw/canvas.h"
+#include "uifw/image_decoder.h"
 #include "uifw/uifw.h"
 
 namespace uifw {
@@ -461,6 +463,100 @@ TEST_F(LayoutTest, ProgressValueIsClampedToItsRange) {
     EXPECT_EQ(bar->GetValue(), 100);
     bar->SetValue(-3);
     EXPECT_EQ(bar->GetValue(), 0);
+}
+
+TEST_F(LayoutTest, WindowIconFromTheResource) {
+    HWND hwnd = window_->GetHWND();
+    EXPECT_EQ(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    window_->SetIcon(107);
+    EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(LayoutTest, BackgroundImagesDrawTheirSourceOrNothing) {
+    window_->pm().FindControlAs<CTabLayoutUI>(L"installlayout")->SelectItem(2);
+    CControlUI* frame = find(L"setupptlab");
+    Canvas canvas;
+    ASSERT_TRUE(canvas.Resize(600, 380));
+    const ImageData* strip = window_->pm().GetImage(L"setup.webp");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(window_->pm().GetImage(L"missing.png"), nullptr);
+
+    // Frame 2 of the strip, the way the window's animation sets it.
+    frame->SetBkImage(L"file='setup.webp' source='0,440,580,660'");
+    window_->pm().PaintTo(canvas);
+    const RECT pos = frame->GetPos();
+    int differing = 0;
+    for (int y = 0; y < 220; y += 7) {
+        for (int x = 0; x < 580; x += 7) {
+            const uint32_t expected = strip->pixels[static_cast<size_t>(440 + y) * 580 + x] & 0xFFFFFF;
+            differing += canvas.PixelAt(pos.left + x, pos.top + y) != expected;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+
+    // A missing or undecodable image draws nothing: the page stays white.
+    for (const wchar_t* image : {L"file='missing.webp' source='0,0,580,220'", L"skininfo.txt", L""}) {
+        frame->SetBkImage(image);
+        window_->pm().PaintTo(canvas);
+        int coloured = 0;
+        for (int y = pos.top; y < pos.bottom; y += 5) {
+            for (int x = pos.left; x < pos.right; x += 5) coloured += canvas.PixelAt(x, y) != 0xFFFFFFu;
+        }
+        EXPECT_EQ(coloured, 0);
+    }
+}
+
+TEST_F(LayoutTest, AgreementViewScrollsByWheelArrowsTrackAndThumb) {
+    window_->pm().FindControlAs<CTabLayoutUI>(L"installlayout")->SelectItem(1);
+    window_->pm().UpdateLayout();
+    auto* view = window_->pm().FindControlAs<CRichEditUI>(L"portcontent");
+    ASSERT_NE(view, nullptr);
+    std::wstring text;
+    for (int i = 0; i < 80; ++i)
+        text += L"\x7b2c" + std::to_wstring(i) + L"\x6761 Lumora\x8f6f\x4ef6\x8bb8\x53ef\x534f\x8bae\n";
+    view->SetText(text.c_str());
+    EXPECT_GE(view->GetLineCount(), 80);
+    const int range = view->GetScrollRange();
+    ASSERT_GT(range, 0);
+    EXPECT_EQ(view->GetScrollPos(), 0);
+
+    HWND hwnd = window_->GetHWND();
+    const RECT rc = view->GetPos();
+    POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(hwnd, &middle);
+    // Wheel towards the user scrolls down, away scrolls back up.
+    ::SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(middle.x, middle.y));
+    const int afterWheel = view->GetScrollPos();
+    EXPECT_GT(afterWheel, 0);
+    ::SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(middle.x, middle.y));
+    EXPECT_EQ(view->GetScrollPos(), 0);
+
+    auto press = [hwnd](LONG x, LONG y) {
+        ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    const LONG barX = rc.right - 3 - 5;  // the middle of the 10-pixel bar inside the border
+    press(barX, rc.bottom - 6);          // down arrow: one line
+    const int line = view->GetScrollPos();
+    EXPECT_GT(line, 0);
+    EXPECT_LT(line, afterWheel);
+    press(barX, rc.top + 6);  // up arrow
+    EXPECT_EQ(view->GetScrollPos(), 0);
+    press(barX, rc.bottom - 30);  // the track below the thumb: one page
+    EXPECT_GT(view->GetScrollPos(), afterWheel);
+
+    // Dragging the thumb to the bottom reaches the end and no further.
+    view->SetScrollPos(0);
+    const LPARAM thumb = MAKELPARAM(barX, rc.top + 20);
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, thumb);
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX, rc.bottom + 200));
+    ::SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(barX, rc.bottom + 200));
+    EXPECT_EQ(view->GetScrollPos(), range);
+    // New text starts at the top again.
+    view->SetText(L"short");
+    EXPECT_EQ(view->GetScrollPos(), 0);
+    EXPECT_EQ(view->GetScrollRange(), 0);
 }
 
 TEST(LayoutFailureTest, CreationFailsWhenTheSkinCannotBeLoaded) {
