@@ -103,6 +103,13 @@ else
   phases=$(scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours' | tr -d '\r' | grep phases)
 fi
 
+# Extraction alone (both archives, no resources, temporary files or counting):
+# what the install adds on top of the decoder loop.
+unpack=$bench/build/engine/lumora_unpack.exe
+extraction=$(best_of_three 'rm -rf "$drive/bench/x"' bash -c "'$repo/scripts/wine-run' '$unpack' '$(winpath "$data/site.7z")' 'C:\\bench\\x' >/dev/null &&
+                                                      '$repo/scripts/wine-run' '$unpack' '$(winpath "$data/client.7z")' 'C:\\bench\\x' >/dev/null")
+rm -rf "$drive/bench/x"
+
 # The temporary-archive check alone: the client archive against a mapped copy.
 cp "$data/client.7z" "$drive/bench/client-copy.7z"
 check=$(scripts/wine-run "$bench/build/engine/lumora_unpack.exe" --time-check 'C:\bench\client-copy.7z' \
@@ -116,12 +123,14 @@ LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
 read -r t7 m7 a7 <<<"$sevenzip"
 read -r tn mn an <<<"$nsis"
 read -r to mo ao <<<"$ours"
+read -r tx mx ax <<<"$extraction"
 
 echo
 printf '%-34s %9s %14s %16s\n' "run (best of 3)" "wall (s)" "peak RSS (MB)" "peak anon (MB)"
 printf '%-34s %9s %14s %16s\n' "7z x (both archives)" "$t7" "$m7" "$a7"
 printf '%-34s %9s %14s %16s\n' "NSIS /S (same trees)" "$tn" "$mn" "$an"
 printf '%-34s %9s %14s %16s\n' "Lumora unattended ($subject)" "$to" "$mo" "$ao"
+printf '%-34s %9s %14s %16s\n' "  its extraction alone (2 runs)" "$tx" "$mx" "$ax"
 echo
 awk -v o="$to" -v n="$tn" -v s="$t7" 'BEGIN{
   printf "ratio Lumora / NSIS:  %.2f  (target <= 0.6)\n", o/n

@@ -19,9 +19,10 @@ constexpr UINT MSG_DISPLAY_REQUEST = WM_APP + 0x120;
 
 struct DisplayRequest {
     enum class Kind {
-        ShowStartState,     // the first progress text ("正在安装1%..." / "正在更新1%...")
-        ShowFailure,        // failure text on the progress label chosen at the start
-        ShowFailureOnBar,   // failure text on the small progress bar ("installprogress")
+        ShowStartState,     // `text`: the first progress text ("正在安装1%..." / "正在更新1%...");
+                            // the bar shows the window's own shownPercent
+        ShowFailure,        // `text` ("安装失败" / "更新失败") on the progress label chosen at the start
+        ShowFailureOnBar,   // `text` on the small progress bar ("installprogress")
         ShowPercent,        // showPercent(value)
         EnableCloseButton,  // enable "closebtn"
         SetControlText,     // text of the control `name`

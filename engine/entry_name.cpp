@@ -23,6 +23,20 @@ bool isParentSegment(std::wstring_view segment) {
     }
     return dots >= 2;
 }
+// A segment naming a device whatever folder it is in: CON, PRN, AUX, NUL,
+// COM1-COM9 or LPT1-LPT9, in any case, alone or before an extension.
+bool isDeviceSegment(std::wstring_view segment) {
+    std::wstring_view base = segment.substr(0, segment.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+        if (equalsNoCase(base, device)) return true;
+    }
+    if (base.size() == 4 && base[3] >= L'1' && base[3] <= L'9') {
+        std::wstring_view stem = base.substr(0, 3);
+        return equalsNoCase(stem, L"COM") || equalsNoCase(stem, L"LPT");
+    }
+    return false;
+}
 }  // namespace
 
 std::wstring_view mapEntryName(std::wstring_view name) {
@@ -43,7 +57,8 @@ bool isSafeEntryName(std::wstring_view name) {
     while (start <= name.size()) {
         size_t end = name.find_first_of(L"\\/", start);
         if (end == std::wstring_view::npos) end = name.size();
-        if (isParentSegment(name.substr(start, end - start))) return false;
+        const std::wstring_view segment = name.substr(start, end - start);
+        if (isParentSegment(segment) || isDeviceSegment(segment)) return false;
         start = end + 1;
     }
     return true;

@@ -7,8 +7,9 @@
 //
 // isSafeEntryName: false for a (mapped) name that could leave the destination
 // folder: one that starts with '\' or '/' (absolute or UNC), holds ':' (drive
-// letter or stream name), or has a ".." segment (also spelt with trailing dots
-// or spaces, which the system drops, e.g. "..." or ".. ").
+// letter or stream name), has a ".." segment (also spelt with trailing dots
+// or spaces, which the system drops, e.g. "..." or ".. "), or has a segment
+// the system takes for a device ("NUL", "con.txt", "COM1", "LPT2.log", ...).
 #pragma once
 
 #include <string_view>

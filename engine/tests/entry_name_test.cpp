@@ -49,6 +49,14 @@ TEST(EntryNameTest, RefusesNamesThatLeaveTheDestination) {
         {L"C:\\evil.txt", false},
         {L"C:evil.txt", false},
         {L"file.txt:stream", false},
+        {L"bin/NUL", false},
+        {L"con.txt", false},
+        {L"res/Com1.png", false},
+        {L"lpt9", false},
+        {L"aux .log", false},
+        {L"console.txt", true},
+        {L"com10.txt", true},
+        {L"bin/nulls/a.txt", true},
     };
     for (const Case& c : cases) EXPECT_EQ(isSafeEntryName(c.name), c.safe) << std::wstring(c.name).size();
 }

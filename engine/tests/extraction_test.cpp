@@ -82,7 +82,9 @@ TEST_F(ExtractionTest, MapsInstallDataAndCreatesParentsForLateFolderEntries) {
     ASSERT_EQ(unzip(fixture(L"FOLDERAFTER"), other), 0);
     EXPECT_EQ(readFile(other + L"\\a\\b\\c.txt"), "c");
     EXPECT_EQ(readFile(other + L"\\a\\b\\d.txt"), "d");
-    EXPECT_EQ(sink_.messages(kMessage).size(), 7u + 4u);
+    EXPECT_TRUE(fileExists(other + L"\\a\\b\\empty.txt"));
+    EXPECT_EQ(readFile(other + L"\\a\\b\\empty.txt"), "");
+    EXPECT_EQ(sink_.messages(kMessage).size(), 7u + 5u);
 }
 
 // Whether this system refuses to replace a read-only file. Wine run by root
@@ -174,7 +176,7 @@ TEST_F(ExtractionTest, DamagedDataStopsWithTheExtractLogLine) {
 
 TEST_F(ExtractionTest, RefusesEveryEntryNameThatLeavesTheDestination) {
     const wchar_t* archives[] = {L"TRAVERSAL1", L"TRAVERSAL2", L"TRAVERSAL3", L"TRAVERSAL4", L"TRAVERSAL5",
-                                 L"TRAVERSAL6", L"TRAVERSAL7", L"TRAVERSAL8", L"TRAVERSAL9"};
+                                 L"TRAVERSAL6", L"TRAVERSAL7", L"TRAVERSAL8", L"TRAVERSAL9", L"TRAVERSAL10"};
     for (const wchar_t* name : archives) {
         SCOPED_TRACE(std::wstring(name).size());
         std::wstring caseFolder = scratch_ / name;

@@ -75,12 +75,13 @@ write_copy_7z(os.path.join(out, "data.7z"), [
 write_copy_7z(os.path.join(out, "folderafter.7z"), [
     ("a/b/c.txt", b"c"),
     ("a/b/d.txt", b"d"),
+    ("a/b/empty.txt", b""),  # after the block's last file: in no block at all
     ("a/b", None),
     ("a", None),
 ])
 
 # traversal1..N.7z: one harmless entry, then one that would leave the folder.
 bad_names = ["../evil.txt", "sub/../../evil.txt", "..\\evil.txt", ".../evil.txt", "/evil.txt",
-             "\\evil.txt", "C:\\evil.txt", "C:evil.txt", "sub/.. /evil.txt"]
+             "\\evil.txt", "C:\\evil.txt", "C:evil.txt", "sub/.. /evil.txt", "sub/COM1.txt"]
 for i, name in enumerate(bad_names, 1):
     write_copy_7z(os.path.join(out, "traversal%d.7z" % i), [("ok.txt", b"ok"), (name, b"evil")])
