@@ -1,38 +1,42 @@
-// Process entry: COM/OLE, the install log, the update switch, the main window
-// and its message loop. The process always exits with 0; the outcome of an
-// install is shown in the window only.
+// Process entry: COM/OLE, the skinned framework's instance and resource path,
+// the install log, the update switch, the main window and its message loop.
+// The process always exits with 0; the outcome of an install is shown in the
+// window only.
 #include <windows.h>
 #include <ole2.h>
-
-#include <string>
 
 #include "app/command_line.h"
 #include "app/dll_search.h"
 #include "support/install_log.h"
 #include "ui/main_dialog.h"
+#include "uifw/uifw.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     lumora::restrictDllSearchToSystem32();
     ::CoInitialize(nullptr);
     ::OleInitialize(nullptr);
 
-    const std::wstring commandLine = arguments ? arguments : L"";
+    uifw::CPaintManagerUI::SetInstance(instance);
+    uifw::CPaintManagerUI::SetResourcePath(uifw::CPaintManagerUI::GetInstancePath() + L"..");
+
+    const uifw::CDuiString commandLine(arguments ? arguments : L"");
     lumora::openInstallLog();
-    const bool updateMode = lumora::hasUpdateSwitch(commandLine);
+    const bool updateMode = lumora::hasUpdateSwitch(commandLine.str());
 
     auto* dialog = new lumora::CLumoInstallMainDailog(updateMode);
-    if (dialog->Create(instance, L"\x5b89\x88c5\x7a0b\x5e8f")) {  // 安装程序
-        dialog->ShowWindow();
-        MSG message;
-        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
+    if (dialog->Create(nullptr, L"安装程序", 0x80B, 0x60000, 0, 0, 0, 0)) {
+        dialog->ShowWindow(true, true);
+        uifw::CPaintManagerUI::MessageLoop();
     } else {
-        // Without a window there is nothing to wait for: say so and leave.
-        delete dialog;
-        ::MessageBoxW(nullptr, L"\x5b89\x88c5\x7a0b\x5e8f\x7a97\x53e3\x65e0\x6cd5\x521b\x5efa\x3002",  // 安装程序窗口无法创建。
-                      L"Lumora", MB_OK | MB_ICONERROR);
+        // Without a window the loop would wait for ever: say so and leave. A
+        // window that failed during creation has already deleted its object
+        // and posted the quit message, which would end the message box at
+        // once, so that message is taken off the queue first; an object whose
+        // window never existed is left to the process exit.
+        MSG quit;
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        ::MessageBoxW(nullptr, L"安装程序窗口无法创建,安装无法继续。", L"Lumora", MB_OK | MB_ICONERROR);
     }
 
     lumora::closeInstallLog();

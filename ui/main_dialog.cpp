@@ -1,71 +1,307 @@
 #include "ui/main_dialog.h"
 
+#include <process.h>
+
+#include "engine/client_termination.h"
+#include "engine/install_worker.h"
+#include "engine/site_folder.h"
+#include "support/text.h"
+#include "system/finish_actions.h"
 #include "ui/install_folder.h"
+#include "ui/install_path.h"
 
 namespace lumora {
 namespace {
-constexpr wchar_t kWindowClass[] = L"LumoraInstall";
-constexpr int kWidth = 600;
-constexpr int kHeight = 380;
+
+// How long an update's close waits for the worker's last steps (the URL
+// protocol) and the report thread; the window closes after this at the latest.
+constexpr UINT_PTR kTimerCloseWait = 2030;
+constexpr UINT kCloseWaitPollMs = 50;
+constexpr DWORD kCloseWaitLimitMs = 4000;
+
+bool threadRunning(HANDLE thread) {
+    return thread && ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace
 
-CLumoInstallMainDailog::CLumoInstallMainDailog(bool updateMode) : context_(updateMode) {}
+CLumoInstallMainDailog::CLumoInstallMainDailog(bool updateMode)
+    : context_(std::make_unique<InstallContext>(updateMode)) {}
+
+const wchar_t* CLumoInstallMainDailog::GetWindowClassName() const {
+    return L"LumoraInstall";
+}
+
+LRESULT CLumoInstallMainDailog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+        case WM_TIMER:
+            if (wParam == kTimerCloseWait) {
+                onCloseWaitTick();
+                return 0;
+            }
+            if (onTimer(wParam)) return 0;
+            break;
+        case WM_NCLBUTTONDOWN:
+            onNonClientPress(lParam);
+            break;  // the framework still starts the drag
+        case WM_CLOSE:
+            if (deferCloseForUpdate()) return 0;
+            break;
+        default:
+            break;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CLumoInstallMainDailog::OnFinalMessage(HWND hWnd) {
+    WindowImplBase::OnFinalMessage(hWnd);
+    InstallContext& context = *context_;
+    // A worker that was never released must not install after the window is
+    // gone: tell it to end, then give it a moment to do so.
+    if (!released_ && context.installGoEvent) {
+        context.quitRequested = true;
+        ::SetEvent(context.installGoEvent);
+    }
+    const bool workerEnded =
+        !context.workerThread || ::WaitForSingleObject(context.workerThread, released_ ? 0 : 2000) != WAIT_TIMEOUT;
+    if (context.workerThread) {
+        ::CloseHandle(context.workerThread);
+        context.workerThread = nullptr;
+    }
+    if (workerEnded) {
+        if (context.installGoEvent) {
+            ::CloseHandle(context.installGoEvent);
+            context.installGoEvent = nullptr;
+        }
+    } else {
+        // Still installing (closed by the system) or still writing its
+        // temporary archives: it keeps using the context and the event until
+        // the process ends right after the message loop, so both are left to
+        // the process exit rather than freed under the running thread.
+        context_.release();
+    }
+    delete this;
+}
 
 CLumoInstallMainDailog::~CLumoInstallMainDailog() {
     ::PostQuitMessage(0);
 }
 
-HWND CLumoInstallMainDailog::Create(HINSTANCE instance, const wchar_t* title) {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &CLumoInstallMainDailog::windowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(107));
-    windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = kWindowClass;
-    ::RegisterClassExW(&windowClass);
-
-    int x = (::GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    int y = (::GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    return ::CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, title, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kWidth,
-                             kHeight, nullptr, nullptr, instance, this);
+void CLumoInstallMainDailog::InitWindow() {
+    CenterWindow();
 }
 
-void CLumoInstallMainDailog::ShowWindow() {
-    ::ShowWindow(window_, SW_SHOWNORMAL);
-    ::SetFocus(window_);
+uifw::CDuiString CLumoInstallMainDailog::GetSkinFolder() {
+    return uifw::CDuiString();
 }
 
-void CLumoInstallMainDailog::onCreate() {
-    context_.window = window_;
-    context_.installDir = initialInstallDir();
-    folderField_ = ::CreateWindowExW(0, L"EDIT", context_.installDir.c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 38, 300, 500, 24,
-                                     window_, nullptr, nullptr, nullptr);
+uifw::CDuiString CLumoInstallMainDailog::GetSkinFile() {
+    return uifw::CDuiString(L"InstallDailog.xml");
 }
 
-LRESULT CALLBACK CLumoInstallMainDailog::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CLumoInstallMainDailog*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    switch (message) {
-        case WM_NCCREATE:
-            self = static_cast<CLumoInstallMainDailog*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-            self->window_ = window;
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-            break;
-        case WM_CREATE:
-            self->onCreate();
-            return 0;
-        case WM_NCDESTROY: {
-            LRESULT result = ::DefWindowProcW(window, message, wParam, lParam);
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            delete self;  // the window object owns itself once created
-            return result;
+uifw::UILIB_RESOURCETYPE CLumoInstallMainDailog::GetResourceType() const {
+    return uifw::UILIB_ZIPRESOURCE;
+}
+
+UINT CLumoInstallMainDailog::GetResourceID() const {
+    return 141;
+}
+
+void CLumoInstallMainDailog::Notify(uifw::TNotifyUI& msg) {
+    const uifw::CDuiString& name = msg.pSender ? msg.pSender->GetName() : uifw::CDuiString();
+    if (msg.sType.CompareNoCase(L"windowinit") == 0) {
+        onWindowInit();
+    } else if (msg.sType.CompareNoCase(L"click") == 0) {
+        if (name == L"closebtn") {
+            onCloseButton();
+        } else if (name == L"starinstallbtn") {
+            if (context_->installFinished)
+                commitFinish();
+            else
+                startInstall();
+        } else if (name == L"custombtn") {
+            toggleCustomArea();
+        } else if (name == L"browfilebtn") {
+            browseInstallFolder();
+        } else if (name == L"lookprotbtn") {
+            openAgreementPage();
         }
-        default:
-            break;
+    } else if (msg.sType.CompareNoCase(L"selectchanged") == 0) {
+        if (name == L"protcheckbtn" && starinstallbtn_) {
+            auto* agreed = dynamic_cast<uifw::COptionUI*>(msg.pSender);
+            starinstallbtn_->SetEnabled(agreed && agreed->IsSelected());
+        }
     }
-    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CLumoInstallMainDailog::onWindowInit() {
+    InstallContext& context = *context_;
+    context.window = GetHWND();
+    context.finishSteps.finishInstall = &finishInstall;
+    context.finishSteps.registerUrlProtocol = &registerUrlProtocol;
+    context.installGoEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (context.installGoEvent) startWorker();
+
+    findKeptControls();
+    SetIcon(107);
+
+    // Ticking the agreement raises "selectchanged" at once, which enables the start button.
+    if (auto* agreement = m_pm.FindControlAs<uifw::COptionUI>(L"protcheckbtn")) agreement->Selected(true);
+
+    setTitle(false);
+    if (auto* siteName = m_pm.FindControl(L"sitenamelabel")) siteName->SetText(kProductName);
+    if (auto* launch = m_pm.FindControl(L"runlumorabtn"))
+        launch->SetText(formatWide(L"立即启动%ls", kProductName).c_str());
+    if (auto* comment = m_pm.FindControl(L"commentlabel")) comment->SetVisible(false);
+    if (auto* siteName = m_pm.FindControl(L"sitenamelabel")) siteName->SetVisible(false);
+    if (auto* logo = m_pm.FindControl(L"lumoralog")) logo->SetVisible(true);
+
+    context.installDir = initialInstallDir();
+    if (pathedit_) pathedit_->SetText(context.installDir.c_str());
+
+    if (context.updateMode) startInstall();
+}
+
+void CLumoInstallMainDailog::findKeptControls() {
+    installprogress_ = m_pm.FindControlAs<uifw::CProgressUI>(L"installprogress");
+    starinstallbtn_ = m_pm.FindControlAs<uifw::CButtonUI>(L"starinstallbtn");
+    finishlayout_ = m_pm.FindControl(L"finishlayout");
+    customlayout_ = m_pm.FindControl(L"customlayout");
+    installlayout_ = m_pm.FindControlAs<uifw::CTabLayoutUI>(L"installlayout");
+    custombtn_ = m_pm.FindControl(L"custombtn");
+    portcontent_ = m_pm.FindControl(L"portcontent");
+    tiptext_ = m_pm.FindControl(L"tiptext");
+    closebtn_ = m_pm.FindControl(L"closebtn");
+    pathedit_ = m_pm.FindControl(L"pathedit");
+    ninstallprogress_ = m_pm.FindControlAs<uifw::CProgressUI>(L"ninstallprogress");
+    setupprogresslab_ = m_pm.FindControl(L"setupprogresslab");
+    setupptlab_ = m_pm.FindControl(L"setupptlab");
+}
+
+bool CLumoInstallMainDailog::startWorker() {
+    uintptr_t thread = _beginthreadex(nullptr, 0, &InstallWorkerProc, context_.get(), 0, nullptr);
+    context_->workerThread = reinterpret_cast<HANDLE>(thread);
+    return thread != 0;
+}
+
+void CLumoInstallMainDailog::startInstall() {
+    InstallContext& context = *context_;
+    TerminateClientProcesses(context);
+
+    context.installDir = pathedit_ ? pathedit_->GetText().str() : context.installDir;
+    createFolderChain(context.installDir);
+    if (!checkDiskSpace(context.installDir)) return;
+
+    auto* agreementRow = m_pm.FindControl(L"sureportlayout");
+    if (agreementRow && custombtn_ && tiptext_) {
+        agreementRow->SetVisible(false);
+        custombtn_->SetVisible(false);
+        tiptext_->SetVisible(context.updateMode);
+    }
+    collapseCustomArea();
+
+    const std::wstring site = siteFolderFromFileName(ownModuleFileName());
+    context.siteFolder = site.empty() ? std::wstring(kProductName) : site;
+
+    // A second attempt after a failed install: the first worker has ended, so
+    // a fresh one prepares and installs again from a clean start.
+    if (released_ && !threadRunning(context.workerThread) && !context.installFinished && context.installGoEvent) {
+        if (context.workerThread) ::CloseHandle(context.workerThread);
+        context.workerThread = nullptr;
+        context.quitRequested = false;
+        context.siteWeight = 1000;
+        context.clientWeight = 1500;
+        context.shownPercent = 1;
+        context.frameIndex = 0;
+        context.siteCode.clear();
+        context.clientExePath.clear();
+        context.siteExePath.clear();
+        released_ = false;
+        ::ResetEvent(context.installGoEvent);
+        if (setupprogresslab_) setupprogresslab_->SetText(L"正在载入");
+        if (ninstallprogress_) ninstallprogress_->SetValue(0);
+        if (setupptlab_) setupptlab_->SetBkImage(L"file='setup.webp' source='0,0,580,220'");
+        startWorker();
+    }
+
+    if (closebtn_) closebtn_->SetEnabled(false);
+
+    if (!context.updateMode) {
+        if (installlayout_) installlayout_->SelectItem(kProgressPage);
+        if (ninstallprogress_) {
+            ::SetTimer(GetHWND(), TIMER_RELEASE, 50, nullptr);
+            ::SetTimer(GetHWND(), TIMER_FRAME, 3000, nullptr);
+        }
+    } else {
+        if (starinstallbtn_) starinstallbtn_->SetVisible(false);
+        if (installprogress_) installprogress_->SetVisible(true);
+        ::SetTimer(GetHWND(), TIMER_RELEASE, 50, nullptr);
+    }
+}
+
+void CLumoInstallMainDailog::onCloseButton() {
+    const int page = currentPage();
+    if (page == kAgreementPage || page == kProgressPage) {
+        returnToFirstPage();
+        return;
+    }
+    if (!context_->installFinished) {
+        context_->quitRequested = true;
+        if (context_->installGoEvent) ::SetEvent(context_->installGoEvent);
+    }
+    PostMessage(WM_CLOSE);
+}
+
+void CLumoInstallMainDailog::returnToFirstPage() {
+    if (installlayout_) installlayout_->SelectItem(kFirstPage);
+    if (custombtn_) custombtn_->SetVisible(true);
+    setTitle(false);
+}
+
+int CLumoInstallMainDailog::currentPage() const {
+    return installlayout_ ? installlayout_->GetCurSel() : kFirstPage;
+}
+
+void CLumoInstallMainDailog::toggleCustomArea() {
+    InstallContext& context = *context_;
+    if (customlayout_) customlayout_->SetVisible(context.customAreaCollapsed);
+    const SIZE size = context.customAreaCollapsed ? m_pm.GetMaxInfo() : m_pm.GetMinInfo();
+    ResizeClient(size.cx, size.cy);
+    context.customAreaCollapsed = !context.customAreaCollapsed;
+}
+
+void CLumoInstallMainDailog::collapseCustomArea() {
+    if (customlayout_ && customlayout_->IsVisible()) {
+        customlayout_->SetVisible(false);
+        const SIZE size = m_pm.GetMinInfo();
+        ResizeClient(size.cx, size.cy);
+        context_->customAreaCollapsed = true;
+    }
+}
+
+void CLumoInstallMainDailog::setTitle(bool agreementPage) {
+    if (auto* title = m_pm.FindControl(L"titletext"))
+        title->SetText(formatWide(agreementPage ? L"%ls安装许可协议" : L"%ls安装程序", kProductName).c_str());
+}
+
+// An update closes itself right after its commit. The worker may still be
+// registering the URL protocol and the report may still be on its way, so
+// the close waits for the worker (and the report) for a few seconds at most.
+bool CLumoInstallMainDailog::deferCloseForUpdate() {
+    InstallContext& context = *context_;
+    if (!context.updateMode || !context.installFinished || closeWaitDone_) return false;
+    if (!threadRunning(context.workerThread)) return false;
+    closeWaitStart_ = ::GetTickCount();
+    ::SetTimer(GetHWND(), kTimerCloseWait, kCloseWaitPollMs, nullptr);
+    return true;
+}
+
+void CLumoInstallMainDailog::onCloseWaitTick() {
+    const bool timeUp = ::GetTickCount() - closeWaitStart_ >= kCloseWaitLimitMs;
+    if (!timeUp && threadRunning(context_->workerThread)) return;
+    ::KillTimer(GetHWND(), kTimerCloseWait);
+    closeWaitDone_ = true;
+    PostMessage(WM_CLOSE);
 }
 
 }  // namespace lumora

@@ -1,34 +1,98 @@
-// The installer's main window. It owns the install context shared with the
-// install worker.
+// The installer's main window: a skinned window whose layout is
+// "InstallDailog.xml" in the zip resource "ZIPRES" 141. It owns the install
+// context shared with the install worker, starts the worker while it
+// initialises, and drives the install from the user's actions, its timers and
+// the worker's posted messages.
 //
-// Interim window: a plain top-level window of class "LumoraInstall" until the
-// skinned framework carries the real layout.
+// Lifetime: created on the heap by the entry point; deletes itself on its
+// final message, and its destructor posts the quit message (exit code 0).
+// Everything here runs on the UI thread; the worker reaches the window only
+// through the context (posted messages and the display queue).
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
+
 #include "engine/install_context.h"
+#include "uifw/uifw.h"
 
 namespace lumora {
 
-class CLumoInstallMainDailog {
+class CLumoInstallMainDailog : public uifw::WindowImplBase {
 public:
     explicit CLumoInstallMainDailog(bool updateMode);
-    ~CLumoInstallMainDailog();
 
-    // Creates the window; null when it could not be created.
-    HWND Create(HINSTANCE instance, const wchar_t* title);
-    void ShowWindow();
-    HWND GetHWND() const { return window_; }
-    InstallContext& context() { return context_; }
+    // Virtual operations of the window base, in the order of their slots.
+    const wchar_t* GetWindowClassName() const override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hWnd) override;
+    ~CLumoInstallMainDailog() override;
+    void InitWindow() override;
+    uifw::CDuiString GetSkinFolder() override;
+    uifw::CDuiString GetSkinFile() override;
+    uifw::UILIB_RESOURCETYPE GetResourceType() const override;
+    UINT GetResourceID() const override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    void Notify(uifw::TNotifyUI& msg) override;
+
+    InstallContext& context() { return *context_; }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void onCreate();
+    // Pages of "installlayout".
+    enum Page { kFirstPage = 0, kAgreementPage = 1, kProgressPage = 2 };
 
-    HWND window_ = nullptr;
-    HWND folderField_ = nullptr;
-    InstallContext context_;
+    // Start-up and user actions (main_dialog.cpp).
+    void onWindowInit();
+    void findKeptControls();
+    bool startWorker();
+    void startInstall();
+    void onCloseButton();
+    void toggleCustomArea();
+    void collapseCustomArea();
+    void setTitle(bool agreementPage);
+    void returnToFirstPage();
+    int currentPage() const;
+    bool deferCloseForUpdate();
+    void onCloseWaitTick();
+
+    // Agreement page, folder choice, disk space (main_dialog_agreement.cpp).
+    void openAgreementPage();
+    void onNonClientPress(LPARAM lParam);
+    void browseInstallFolder();
+    bool checkDiskSpace(const std::wstring& folder);
+
+    // Progress and finish (main_dialog_progress.cpp).
+    bool onTimer(UINT_PTR id);
+    void onReleaseTick();
+    void onFinishTick();
+    void onFrameTick();
+    void releaseWorker();
+    void showPercent(int32_t value);
+    void carryOutDisplayRequest();
+    void enterFinishState();
+    void commitFinish();
+
+    std::unique_ptr<InstallContext> context_;
+    bool pageMode_ = false;       // the worker's texts go to the progress page, not the small bar
+    bool released_ = false;       // installGoEvent was set for an install
+    bool closeWaitDone_ = false;  // an update's close no longer waits for the worker
+    DWORD closeWaitStart_ = 0;
+
+    uifw::CProgressUI* installprogress_ = nullptr;
+    uifw::CButtonUI* starinstallbtn_ = nullptr;
+    uifw::CControlUI* finishlayout_ = nullptr;
+    uifw::CControlUI* customlayout_ = nullptr;
+    uifw::CTabLayoutUI* installlayout_ = nullptr;
+    uifw::CControlUI* custombtn_ = nullptr;
+    uifw::CControlUI* portcontent_ = nullptr;
+    uifw::CControlUI* tiptext_ = nullptr;
+    uifw::CControlUI* closebtn_ = nullptr;
+    uifw::CControlUI* pathedit_ = nullptr;
+    uifw::CProgressUI* ninstallprogress_ = nullptr;
+    uifw::CControlUI* setupprogresslab_ = nullptr;
+    uifw::CControlUI* setupptlab_ = nullptr;
 };
 
 }  // namespace lumora

@@ -8,8 +8,7 @@ namespace uifw {
 
 namespace {
 
-// Bounds the memory one image may take (64 MiB of pixels).
-constexpr int kMaxSide = 4096;
+constexpr int kMaxSide = 8192;
 
 bool isPng(const unsigned char* data, size_t size) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
