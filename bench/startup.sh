@@ -8,6 +8,10 @@
 # against a reference, a plain Win32 window painting white
 # (uifw/empty_window.exe). Prints medians of N runs (default 7), the ratio,
 # and whether the skinned window meets the 0.5 s target.
+# Then the installer itself (build/win32/LumoraSetup.exe, with its payload
+# resources): time until its window titled "安装程序" is visible on the X
+# display (polled every 20 ms; it prints nothing), beside the reference timed
+# the same way, in a throwaway prefix.
 #   bench/startup.sh [runs]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,3 +49,52 @@ if (( $(echo "$skinned <= 0.5" | bc -l) )); then
 else
   echo "target     first page within 0.5 s: NOT met"
 fi
+
+installer=$build/LumoraSetup.exe
+[ -f "$installer" ] || exit 0
+prefix=$(mktemp -d /tmp/lumora-bench-XXXXXX)/prefix
+cleanup() {
+  LUMORA_WINEPREFIX=$prefix "$repo/scripts/wine-stop" >/dev/null 2>&1 || true
+  rm -rf "$(dirname "$prefix")"
+}
+trap cleanup EXIT
+LUMORA_WINEPREFIX=$prefix "$repo/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1
+export DISPLAY=$(cat "$prefix.state/display")
+
+window_with_title() {  # window_with_title title: prints the id of a visible window with that title
+  local id
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+visible() {  # visible title exe args...: prints the median time until the window is visible
+  local title=$1 times=() i start shown id pid
+  shift
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    LUMORA_WINEPREFIX=$prefix "$repo/scripts/wine-run" "$@" >/dev/null 2>&1 &
+    pid=$!
+    id=
+    for _ in $(seq 1 1500); do
+      id=$(window_with_title "$title") && break
+      sleep 0.02
+    done
+    shown=$(date +%s%N)
+    [ -n "$id" ] || { echo "no window titled $title" >&2; kill "$pid" 2>/dev/null; exit 1; }
+    times+=("$(echo "($shown - $start) / 1000000000" | bc -l)")
+    python3 "$repo/tests/e2e/xclose.py" "$id" >/dev/null 2>&1 || true
+    for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f\n", a[int((NR+1)/2)]}'
+}
+
+"$repo/scripts/wine-run" "$reference" >/dev/null 2>&1 || true
+ref_visible=$(visible "Empty" "$reference" --stay)
+setup_visible=$(visible "安装程序" "$installer")
+printf 'reference  empty_window.exe window visible                %s s\n' "$ref_visible"
+printf 'installer  LumoraSetup.exe window visible (payload in)   %s s\n' "$setup_visible"
+printf 'ratio      installer / reference                          %.2f\n' "$(echo "$setup_visible / $ref_visible" | bc -l)"

@@ -7,6 +7,13 @@ namespace uifw {
 
 namespace {
 
+// Layout numbers are pixel sizes and offsets: keep them where sums of a few
+// cannot overflow.
+constexpr long kLimit = 1000000;
+int clampCoordinate(long n) {
+    return static_cast<int>(n < -kLimit ? -kLimit : (n > kLimit ? kLimit : n));
+}
+
 std::vector<int> parseList(const wchar_t* value) {
     std::vector<int> numbers;
     if (!value) return numbers;
@@ -17,7 +24,7 @@ std::vector<int> parseList(const wchar_t* value) {
         wchar_t* end = nullptr;
         const long n = std::wcstol(p, &end, 10);
         if (end == p) break;
-        numbers.push_back(static_cast<int>(n));
+        numbers.push_back(clampCoordinate(n));
         p = end;
     }
     return numbers;
@@ -31,7 +38,7 @@ int at(const std::vector<int>& v, size_t i) {
 
 int ParseInt(const wchar_t* value) {
     if (!value) return 0;
-    return static_cast<int>(std::wcstol(value, nullptr, 10));
+    return clampCoordinate(std::wcstol(value, nullptr, 10));
 }
 
 bool ParseBool(const wchar_t* value) {

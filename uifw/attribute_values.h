@@ -11,7 +11,7 @@ namespace uifw {
 
 int ParseInt(const wchar_t* value);    // decimal; 0 when not a number
 bool ParseBool(const wchar_t* value);  // "true" (any case) or "1"
-// "l,t,r,b" (missing parts are 0).
+// "l,t,r,b" (missing parts are 0; each clamped like ParseInt).
 RECT ParseRect(const wchar_t* value);
 SIZE ParseSize(const wchar_t* value);    // "cx,cy"
 POINT ParsePoint(const wchar_t* value);  // "x,y"

@@ -242,16 +242,23 @@ void CProgressUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
         SetMaxValue(ParseInt(value));
     } else if (n == L"value") {
         SetValue(ParseInt(value));
+    } else if (n == L"foretextcolor") {
+        foreTextColor_ = ParseColor(value);
+        Invalidate();
     } else {
         CLabelUI::SetAttribute(name, value);
     }
 }
 
-void CProgressUI::PaintStatusImage(Canvas& canvas) {
-    if (foreImage_.IsEmpty() || max_ <= min_ || value_ <= min_ || !manager_) return;
+LONG CProgressUI::FilledWidth() const {
+    if (max_ <= min_ || value_ <= min_) return 0;
     const LONG width = pos_.right - pos_.left;
-    const LONG filled = static_cast<LONG>(static_cast<int64_t>(width) * (value_ - min_) / (max_ - min_));
-    if (filled <= 0) return;
+    return static_cast<LONG>(static_cast<int64_t>(width) * (value_ - min_) / (max_ - min_));
+}
+
+void CProgressUI::PaintStatusImage(Canvas& canvas) {
+    const LONG filled = FilledWidth();
+    if (foreImage_.IsEmpty() || filled <= 0 || !manager_) return;
     // Draw the fore image over the filled part only, stretched to it.
     const RECT saved = pos_;
     canvas.PushClip({pos_.left, pos_.top, pos_.left + filled, pos_.bottom});
@@ -259,6 +266,24 @@ void CProgressUI::PaintStatusImage(Canvas& canvas) {
     DrawImage(canvas, foreImage_);
     pos_ = saved;
     canvas.PopClip();
+}
+
+void CProgressUI::PaintText(Canvas& canvas) {
+    const LONG split = pos_.left + FilledWidth();
+    if (!(foreTextColor_ >> 24) || split <= pos_.left) {
+        CLabelUI::PaintText(canvas);
+        return;
+    }
+    // Two passes: the text over the filled part in its own colour.
+    canvas.PushClip({split, pos_.top, pos_.right, pos_.bottom});
+    CLabelUI::PaintText(canvas);
+    canvas.PopClip();
+    const DWORD normal = textColor_;
+    textColor_ = foreTextColor_;
+    canvas.PushClip({pos_.left, pos_.top, split, pos_.bottom});
+    CLabelUI::PaintText(canvas);
+    canvas.PopClip();
+    textColor_ = normal;
 }
 
 // --- CEditUI -----------------------------------------------------------------

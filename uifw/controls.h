@@ -26,10 +26,12 @@ protected:
     RECT textPadding_ = {0, 0, 0, 0};
 };
 
-// A plain text; the same as a label here.
+// A text the user may point at: unlike a label, presses on it stay client
+// presses (they do not drag the window).
 class CTextUI : public CLabelUI {
 public:
     const wchar_t* GetClass() const override { return L"Text"; }
+    bool WantsMouse(POINT) const override { return visible_; }
 };
 
 // A push button: normal/hot/pushed/disabled images (normalimage, hotimage,
@@ -108,7 +110,8 @@ protected:
 };
 
 // A horizontal progress bar: the background (bkcolor/bkimage), then foreimage
-// stretched over the filled part, then the text centred on top. Range
+// stretched over the filled part, then the text centred on top (in
+// foretextcolor where it lies over the filled part, when set). Range
 // min..max (default 0..100); value is clamped to it.
 class CProgressUI : public CLabelUI {
 public:
@@ -128,8 +131,11 @@ public:
 
 protected:
     void PaintStatusImage(Canvas& canvas) override;
+    void PaintText(Canvas& canvas) override;
+    LONG FilledWidth() const;
 
     CDuiString foreImage_;
+    DWORD foreTextColor_ = 0;
     int min_ = 0;
     int max_ = 100;
     int value_ = 0;

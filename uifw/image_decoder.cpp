@@ -8,7 +8,8 @@ namespace uifw {
 
 namespace {
 
-constexpr int kMaxSide = 8192;
+// Bounds the memory one image may take (64 MiB of pixels).
+constexpr int kMaxSide = 4096;
 
 bool isPng(const unsigned char* data, size_t size) {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

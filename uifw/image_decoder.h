@@ -16,7 +16,7 @@ struct ImageData {
 };
 
 // Decodes PNG or WebP bytes (chosen by their signature). False for anything
-// else, a damaged image, or an image above 8192 pixels on a side.
+// else, a damaged image, or an image above 4096 pixels on a side.
 bool DecodeImage(const unsigned char* data, size_t size, ImageData& image);
 
 // The stb_image side (stb_adapter.cpp): PNG to straight RGBA, 4 bytes a pixel.

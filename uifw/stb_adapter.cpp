@@ -6,6 +6,8 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Refuse huge images before allocating them (image_decoder.cpp has the same bound).
+#define STBI_MAX_DIMENSIONS 4096
 #include <stb_image.h>
 
 #include <climits>

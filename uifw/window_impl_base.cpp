@@ -19,7 +19,12 @@ UINT windowInitMessage() {
 
 WindowImplBase::WindowImplBase() = default;
 
-WindowImplBase::~WindowImplBase() = default;
+WindowImplBase::~WindowImplBase() {
+    // Deleted while its window still exists: detach first, so that messages
+    // sent while the shadow goes away do not reach a half-destroyed object.
+    if (hwnd_ && ::IsWindow(hwnd_)) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    shadow_.reset();
+}
 
 LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     bHandled = false;

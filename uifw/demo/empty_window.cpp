@@ -1,11 +1,14 @@
 // The start-up benchmark's reference: a plain Win32 window that paints once
-// (a white background) and ends. bench/startup.sh compares the skinned
-// window's time to first paint with this one's.
+// (a white background) and ends — or, with --stay, stays open. bench/startup.sh
+// compares the skinned window's time to first paint with this one's.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
 namespace {
+
+bool g_stay = false;
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     static bool painted = false;
@@ -20,7 +23,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 ::GdiFlush();
                 std::printf("first paint\n");
                 std::fflush(stdout);
-                ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                if (!g_stay) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
             }
             return 0;
         }
@@ -34,7 +37,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
+    g_stay = arguments && std::wcsstr(arguments, L"--stay");
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = windowProc;

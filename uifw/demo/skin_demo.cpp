@@ -4,7 +4,7 @@
 // the start-up benchmark.
 //
 //   skin_demo.exe [--page=N] [--custom] [--frame=N] [--progress=P] [--update]
-//                 [--exit-after-paint]
+//                 [--finish] [--check-glyphs] [--exit-after-paint]
 #include <windows.h>
 
 #include <cstdio>
@@ -27,6 +27,7 @@ struct Options {
     bool update = false;
     bool exitAfterPaint = false;
     bool checkGlyphs = false;
+    bool finish = false;
 };
 
 Options parseOptions(const std::wstring& line) {
@@ -42,6 +43,7 @@ Options parseOptions(const std::wstring& line) {
     options.update = line.find(L"--update") != std::wstring::npos;
     options.exitAfterPaint = line.find(L"--exit-after-paint") != std::wstring::npos;
     options.checkGlyphs = line.find(L"--check-glyphs") != std::wstring::npos;
+    options.finish = line.find(L"--finish") != std::wstring::npos;
     return options;
 }
 
@@ -123,7 +125,20 @@ private:
             showFrame();
         }
         if (options_.progress >= 0) showPercent(options_.progress);
+        if (options_.finish) showFinishPage();
         if (options_.checkGlyphs) reportMissingGlyphs();
+    }
+
+    void showFinishPage() {
+        for (const wchar_t* name : {L"installprogress", L"sureportlayout", L"custombtn", L"tiptext"}) {
+            if (auto* c = m_pm.FindControl(name)) c->SetVisible(false);
+        }
+        if (auto* c = m_pm.FindControl(L"finishlayout")) c->SetVisible(true);
+        if (auto* c = m_pm.FindControl(L"starinstallbtn")) {
+            c->SetText(L"\x5f00\x59cb\x4f53\x9a8c");  // 开始体验
+            c->SetEnabled(true);
+            c->SetVisible(true);
+        }
     }
 
     // Prints how many characters of the controls' texts the fonts cannot

@@ -125,6 +125,11 @@ TEST(ImageDecodeTest, RefusesDamagedImages) {
             EXPECT_TRUE(image.pixels.empty());
         }
     }
+    // A PNG header announcing 20000×20000 pixels is refused before any allocation.
+    const unsigned char huge[] = {0x89, 'P',  'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                  0,    0x4E, 0x20, 0,   0,    0x4E, 0x20, 8,    6, 0, 0, 0,  0,   0,   0,   0};
+    ImageData hugeImage;
+    EXPECT_FALSE(DecodeImage(huge, sizeof(huge), hugeImage));
     const unsigned char text[] = "<Window/>";
     ImageData image;
     EXPECT_FALSE(DecodeImage(text, sizeof(text), image));
