@@ -73,42 +73,40 @@ scripts/wine-run cmd /c exit >/dev/null 2>&1   # prefix and server up before tim
 rm -rf /tmp/lumora-bench-7z "$drive/bench"
 mkdir -p "$drive/bench"
 
-# Each figure is the best wall time of three runs (the machine is shared);
-# the memory figures are the largest seen over the three.
-best_of_three() {  # <clean-up command> <command>...
-  local clean=$1 best="" line
-  shift
-  for _ in 1 2 3; do
-    eval "$clean"
-    line=$(measure "$@")
-    best=$(printf '%s\n%s\n' "$best" "$line" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 }
-                                                     END{ print t, r, a }')
-  done
-  echo "$best"
-}
-
-sevenzip=$(best_of_three 'rm -rf /tmp/lumora-bench-7z' bash -c "7z x -bd -bso0 -bsp0 -o/tmp/lumora-bench-7z '$data/site.7z' &&
-                            7z x -bd -bso0 -bsp0 -aoa -o/tmp/lumora-bench-7z '$data/client.7z'")
-rm -rf /tmp/lumora-bench-7z
-
-nsis=$(best_of_three 'rm -rf "$drive/nsis"' scripts/wine-run "$bench/nsis_bench.exe" /S '/D=C:\nsis')
-
+# Three rounds; in each round every subject runs once, after its clean-up and
+# a sync (so one run's write-back does not land in the next one's time). Each
+# figure is the best wall time of its three runs (the machine is shared); the
+# memory figures are the largest seen.
+unpack=$bench/build/engine/lumora_unpack.exe
 if [ $subject = installer ]; then
   # Update mode installs into the folder a previous install recorded.
   scripts/wine-run reg add 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir /t REG_SZ /d 'C:\bench\ours' /f >/dev/null 2>&1
   cp "$bench/build/LumoraSetup.exe" "$drive/bench/LumoraSetup.exe"
-  ours=$(best_of_three 'rm -rf "$drive/bench/ours"' scripts/wine-run 'C:\bench\LumoraSetup.exe' '/D=')
+  ours_command=(scripts/wine-run 'C:\bench\LumoraSetup.exe' '/D=')
 else
-  ours=$(best_of_three 'rm -rf "$drive/bench/ours"' scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours')
-  phases=$(scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours' | tr -d '\r' | grep phases)
+  ours_command=(scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours')
 fi
-
-# Extraction alone (both archives, no resources, temporary files or counting):
-# what the install adds on top of the decoder loop.
-unpack=$bench/build/engine/lumora_unpack.exe
-extraction=$(best_of_three 'rm -rf "$drive/bench/x"' bash -c "'$repo/scripts/wine-run' '$unpack' '$(winpath "$data/site.7z")' 'C:\\bench\\x' >/dev/null &&
-                                                      '$repo/scripts/wine-run' '$unpack' '$(winpath "$data/client.7z")' 'C:\\bench\\x' >/dev/null")
-rm -rf "$drive/bench/x"
+declare -A runs
+for round in 1 2 3; do
+  rm -rf /tmp/lumora-bench-7z; sync
+  runs[7z]+="$(measure bash -c "7z x -bd -bso0 -bsp0 -o/tmp/lumora-bench-7z '$data/site.7z' &&
+                                7z x -bd -bso0 -bsp0 -aoa -o/tmp/lumora-bench-7z '$data/client.7z'")"$'\n'
+  rm -rf "$drive/nsis"; sync
+  runs[nsis]+="$(measure scripts/wine-run "$bench/nsis_bench.exe" /S '/D=C:\nsis')"$'\n'
+  rm -rf "$drive/bench/ours"; sync
+  runs[ours]+="$(measure "${ours_command[@]}")"$'\n'
+  # Extraction alone (both archives; no resources, temporary files or
+  # counting): what the install adds on top of the decoder loop.
+  rm -rf "$drive/bench/x"; sync
+  runs[extraction]+="$(measure bash -c "'$repo/scripts/wine-run' '$unpack' '$(winpath "$data/site.7z")' 'C:\\bench\\x' >/dev/null &&
+                                     '$repo/scripts/wine-run' '$unpack' '$(winpath "$data/client.7z")' 'C:\\bench\\x' >/dev/null")"$'\n'
+done
+rm -rf /tmp/lumora-bench-7z "$drive/bench/x" "$drive/nsis"
+best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
+sevenzip=$(best 7z); nsis=$(best nsis); ours=$(best ours); extraction=$(best extraction)
+if [ $subject = driver ]; then
+  phases=$("${ours_command[@]}" | tr -d '\r' | grep phases)
+fi
 
 # The temporary-archive check alone: the client archive against a mapped copy.
 cp "$data/client.7z" "$drive/bench/client-copy.7z"
@@ -130,7 +128,7 @@ printf '%-34s %9s %14s %16s\n' "run (best of 3)" "wall (s)" "peak RSS (MB)" "pea
 printf '%-34s %9s %14s %16s\n' "7z x (both archives)" "$t7" "$m7" "$a7"
 printf '%-34s %9s %14s %16s\n' "NSIS /S (same trees)" "$tn" "$mn" "$an"
 printf '%-34s %9s %14s %16s\n' "Lumora unattended ($subject)" "$to" "$mo" "$ao"
-printf '%-34s %9s %14s %16s\n' "  its extraction alone (2 runs)" "$tx" "$mx" "$ax"
+printf '%-34s %9s %14s %16s\n' "  its extraction alone" "$tx" "$mx" "$ax"
 echo
 awk -v o="$to" -v n="$tn" -v s="$t7" 'BEGIN{
   printf "ratio Lumora / NSIS:  %.2f  (target <= 0.6)\n", o/n
