@@ -27,24 +27,26 @@ done
 "$repo/scripts/wine-run" "$reference" >/dev/null 2>&1 || true
 "$repo/scripts/wine-run" "$skin" --exit-after-paint >/dev/null 2>&1 || true
 
+calc() { awk "BEGIN { print ($1) }"; }  # floating-point arithmetic and comparisons
+
 measure() {  # measure exe args...: prints the median time to "first paint" in seconds
   local times=() i start painted
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
     painted=$("$repo/scripts/wine-run" "$@" 2>/dev/null | { read -r _ && date +%s%N; cat >/dev/null; })
     [ -n "$painted" ] || { echo "no first paint from $1" >&2; exit 1; }
-    times+=("$(echo "($painted - $start) / 1000000000" | bc -l)")
+    times+=("$(calc "($painted - $start) / 1000000000")")
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f\n", a[int((NR+1)/2)]}'
 }
 
 ref=$(measure "$reference")
 skinned=$(measure "$skin" --exit-after-paint)
-ratio=$(echo "$skinned / $ref" | bc -l)
+ratio=$(calc "$skinned / $ref")
 printf 'reference  empty_window.exe (plain window, white paint)  %s s\n' "$ref"
 printf 'skinned    skin_demo.exe (installer skin, first page)    %s s\n' "$skinned"
 printf 'ratio      skinned / reference                           %.2f\n' "$ratio"
-if (( $(echo "$skinned <= 0.5" | bc -l) )); then
+if [ "$(calc "$skinned <= 0.5")" = 1 ]; then
   echo "target     first page within 0.5 s: met"
 else
   echo "target     first page within 0.5 s: NOT met"
@@ -83,7 +85,7 @@ visible() {  # visible title exe args...: prints the median time until the windo
     done
     shown=$(date +%s%N)
     [ -n "$id" ] || { echo "no window titled $title" >&2; kill "$pid" 2>/dev/null; exit 1; }
-    times+=("$(echo "($shown - $start) / 1000000000" | bc -l)")
+    times+=("$(calc "($shown - $start) / 1000000000")")
     python3 "$repo/tests/e2e/xclose.py" "$id" >/dev/null 2>&1 || true
     for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill "$pid" 2>/dev/null || true
@@ -97,4 +99,4 @@ ref_visible=$(visible "Empty" "$reference" --stay)
 setup_visible=$(visible "安装程序" "$installer")
 printf 'reference  empty_window.exe window visible                %s s\n' "$ref_visible"
 printf 'installer  LumoraSetup.exe window visible (payload in)   %s s\n' "$setup_visible"
-printf 'ratio      installer / reference                          %.2f\n' "$(echo "$setup_visible / $ref_visible" | bc -l)"
+printf 'ratio      installer / reference                          %.2f\n' "$(calc "$setup_visible / $ref_visible")"
