@@ -1,11 +1,21 @@
 #include "report/http_request.h"
 
+#include <atomic>
 #include <new>
 
 #include "support/system_library.h"
 
 namespace lumora {
 namespace {
+
+std::atomic<int> requestsInFlight{0};
+
+// httpRequestThread, counted while it runs.
+DWORD WINAPI countedHttpRequestThread(void* param) {
+    httpRequestThread(param);
+    --requestsInFlight;
+    return 0;
+}
 
 // Owns one WinINet handle; closes it with the entry point it came with.
 class InternetHandle {
@@ -112,10 +122,18 @@ DWORD WINAPI httpRequestThread(void* param) {
 
 bool startHttpRequest(std::unique_ptr<HttpRequestRecord> record) {
     if (!record) return false;
-    UniqueHandle thread(::CreateThread(nullptr, 0, httpRequestThread, record.get(), 0, nullptr));
-    if (!thread) return false;  // the record is deleted on the way out
-    record.release();           // the thread owns it now; its handle closes here
+    ++requestsInFlight;
+    UniqueHandle thread(::CreateThread(nullptr, 0, countedHttpRequestThread, record.get(), 0, nullptr));
+    if (!thread) {
+        --requestsInFlight;
+        return false;  // the record is deleted on the way out
+    }
+    record.release();  // the thread owns it now; its handle closes here
     return true;
+}
+
+int httpRequestsInFlight() {
+    return requestsInFlight.load();
 }
 
 }  // namespace lumora

@@ -44,6 +44,11 @@ DWORD WINAPI httpRequestThread(void* param);
 // deletes the record, when no thread could be started.
 bool startHttpRequest(std::unique_ptr<HttpRequestRecord> record);
 
+// Number of threads started by startHttpRequest that have not finished yet.
+// The installer polls it so that an update closing itself gives an in-flight
+// report a few seconds before the process ends.
+int httpRequestsInFlight();
+
 // The WinINet entry points the transfer uses. httpRequestThread fills them
 // from wininet.dll; tests pass their own to observe or replace the calls.
 struct WinInetCalls {

@@ -5,6 +5,7 @@
 #include "engine/client_termination.h"
 #include "engine/install_worker.h"
 #include "engine/site_folder.h"
+#include "report/http_request.h"
 #include "support/text.h"
 #include "system/finish_actions.h"
 #include "ui/install_folder.h"
@@ -13,14 +14,19 @@
 namespace lumora {
 namespace {
 
-// How long an update's close waits for the worker's last steps (the URL
-// protocol) and the report thread; the window closes after this at the latest.
+// How long an update's close waits for the worker's last step (the URL
+// protocol) and the installation report's request thread; the window closes
+// after this at the latest, so a hanging request cannot keep the update open.
 constexpr UINT_PTR kTimerCloseWait = 2030;
 constexpr UINT kCloseWaitPollMs = 50;
 constexpr DWORD kCloseWaitLimitMs = 4000;
 
 bool threadRunning(HANDLE thread) {
     return thread && ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+}
+
+bool updateStillWorking(HANDLE worker) {
+    return threadRunning(worker) || httpRequestsInFlight() > 0;
 }
 
 }  // namespace
@@ -284,13 +290,14 @@ void CLumoInstallMainDailog::setTitle(bool agreementPage) {
         title->SetText(formatWide(agreementPage ? L"%ls安装许可协议" : L"%ls安装程序", kProductName).c_str());
 }
 
-// An update closes itself right after its commit. The worker may still be
-// registering the URL protocol and the report may still be on its way, so
-// the close waits for the worker (and the report) for a few seconds at most.
+// An update closes itself right after its commit, and the process ends with
+// the window. The worker may still be registering the URL protocol and the
+// report may still be on its way, so the close waits for both (polled, the
+// window keeps painting) for a few seconds at most.
 bool CLumoInstallMainDailog::deferCloseForUpdate() {
     InstallContext& context = *context_;
     if (!context.updateMode || !context.installFinished || closeWaitDone_) return false;
-    if (!threadRunning(context.workerThread)) return false;
+    if (!updateStillWorking(context.workerThread)) return false;
     closeWaitStart_ = ::GetTickCount();
     ::SetTimer(GetHWND(), kTimerCloseWait, kCloseWaitPollMs, nullptr);
     return true;
@@ -298,7 +305,7 @@ bool CLumoInstallMainDailog::deferCloseForUpdate() {
 
 void CLumoInstallMainDailog::onCloseWaitTick() {
     const bool timeUp = ::GetTickCount() - closeWaitStart_ >= kCloseWaitLimitMs;
-    if (!timeUp && threadRunning(context_->workerThread)) return;
+    if (!timeUp && updateStillWorking(context_->workerThread)) return;
     ::KillTimer(GetHWND(), kTimerCloseWait);
     closeWaitDone_ = true;
     PostMessage(WM_CLOSE);

@@ -303,6 +303,18 @@ TEST_F(HttpLoopbackTest, WithoutAWindowTheThreadReleasesRecordAndBody) {
     }
 }
 
+// startHttpRequest counts its threads until they finish (the installer's
+// update waits on that count, bounded, before it ends the process).
+TEST_F(HttpLoopbackTest, InFlightCountCoversTheRequestThread) {
+    const int before = httpRequestsInFlight();
+    auto record = newRecord(serverUrl(L"/pieces"));  // answers in pieces over about a second
+    record->notifyWindow = nullptr;
+    ASSERT_TRUE(startHttpRequest(std::move(record)));
+    EXPECT_EQ(httpRequestsInFlight(), before + 1);
+    for (int i = 0; i < 300 && httpRequestsInFlight() != before; ++i) ::Sleep(100);
+    EXPECT_EQ(httpRequestsInFlight(), before);
+}
+
 // The install report through the code path sendInstallReport uses (detached
 // thread, no window), with the loopback base URL. The script checks the
 // request the server got; here we wait until it has arrived.
