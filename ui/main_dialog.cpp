@@ -271,18 +271,21 @@ int CLumoInstallMainDailog::currentPage() const {
 void CLumoInstallMainDailog::toggleCustomArea() {
     InstallContext& context = *context_;
     if (customlayout_) customlayout_->SetVisible(context.customAreaCollapsed);
-    const SIZE size = context.customAreaCollapsed ? m_pm.GetMaxInfo() : m_pm.GetMinInfo();
-    ResizeClient(size.cx, size.cy);
+    resizeTo(context.customAreaCollapsed ? m_pm.GetMaxInfo() : m_pm.GetMinInfo());
     context.customAreaCollapsed = !context.customAreaCollapsed;
 }
 
 void CLumoInstallMainDailog::collapseCustomArea() {
     if (customlayout_ && customlayout_->IsVisible()) {
         customlayout_->SetVisible(false);
-        const SIZE size = m_pm.GetMinInfo();
-        ResizeClient(size.cx, size.cy);
+        resizeTo(m_pm.GetMinInfo());
         context_->customAreaCollapsed = true;
     }
+}
+
+// A layout without the size attribute gives 0x0: the window then keeps its size.
+void CLumoInstallMainDailog::resizeTo(SIZE size) {
+    if (size.cx > 0 && size.cy > 0) ResizeClient(size.cx, size.cy);
 }
 
 void CLumoInstallMainDailog::setTitle(bool agreementPage) {

@@ -51,6 +51,7 @@ private:
     void onCloseButton();
     void toggleCustomArea();
     void collapseCustomArea();
+    void resizeTo(SIZE size);
     void setTitle(bool agreementPage);
     void returnToFirstPage();
     int currentPage() const;
