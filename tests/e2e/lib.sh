@@ -93,7 +93,9 @@ e2e_close() {
 
 # e2e_shot id name: screenshot of one window into out/<name>.png.
 e2e_shot() {
-  import -window "$1" "$E2E_OUT/$2.png" 2>/dev/null || import -window root "$E2E_OUT/$2.png"
+  # import waits for the window's contents; one that closes meanwhile would hang it.
+  timeout 20 import -window "$1" "$E2E_OUT/$2.png" 2>/dev/null ||
+    timeout 20 import -window root "$E2E_OUT/$2.png" 2>/dev/null
   echo "screenshot: $E2E_OUT/$2.png"
 }
 
