@@ -1,5 +1,7 @@
-"""measure.py <command>...: runs the command and prints
-"<wall seconds> <peak RSS MB> <peak anonymous MB>" on stderr's last line.
+"""measure.py <result file> <command>...: runs the command (its output goes
+nowhere) and writes "<wall seconds> <peak RSS MB> <peak anonymous MB>" to the
+result file. Programs the command leaves running (Wine services, a browser
+it opened) cannot hold up the measurement this way.
 Peak RSS is the kernel's figure for the process (it includes mapped files,
 such as an executable's resources); the anonymous peak (heap and other
 private memory) is sampled every 5 ms from /proc.
@@ -10,7 +12,8 @@ import sys
 import time
 
 start = time.monotonic()
-process = subprocess.Popen(sys.argv[1:])
+process = subprocess.Popen(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
 peak_anon_kb = 0
 while True:
     pid, status, usage = os.wait4(process.pid, os.WNOHANG)
@@ -26,5 +29,6 @@ while True:
     time.sleep(0.005)
 wall = time.monotonic() - start
 code = os.waitstatus_to_exitcode(status)
-print("%.2f %.1f %.1f" % (wall, usage.ru_maxrss / 1024, peak_anon_kb / 1024), file=sys.stderr)
+with open(sys.argv[1], "w") as out:
+    out.write("%.2f %.1f %.1f\n" % (wall, usage.ru_maxrss / 1024, peak_anon_kb / 1024))
 sys.exit(code)

@@ -14,7 +14,7 @@ cd "$repo"
 bench=$repo/build/bench
 data=$bench/data
 export LUMORA_WINEPREFIX=$bench/prefix
-measure() { python3 "$repo/bench/measure.py" "$@" 2>&1 >/dev/null | tail -1; }
+measure() { python3 "$repo/bench/measure.py" "$bench/measure.out" "$@"; cat "$bench/measure.out"; }
 winpath() { echo "Z:${1//\//\\}"; }
 
 command -v makensis >/dev/null || { apt-get install -y nsis >/dev/null; }
@@ -35,7 +35,7 @@ fi
 # --- installer, driver and unpack tool with that payload ----------------
 cmake --preset win32 -B "$bench/build" -DLUMORA_CLIENT_ARCHIVE="$data/client.7z" \
   -DLUMORA_SITE_ARCHIVE="$data/site.7z" >/dev/null
-cmake --build "$bench/build" --target LumoraSetup lumora_install_driver lumora_unpack >/dev/null
+cmake --build "$bench/build" --target LumoraSetup lumora_install_driver lumora_unpack lumora_recorder >/dev/null
 
 # The real window runs the install unattended once it starts the worker.
 if grep -q InstallWorkerProc ui/*.cpp 2>/dev/null; then subject=installer; else subject=driver; fi
@@ -79,13 +79,21 @@ mkdir -p "$drive/bench"
 # memory figures are the largest seen.
 unpack=$bench/build/engine/lumora_unpack.exe
 if [ $subject = installer ]; then
-  # Update mode installs into the folder a previous install recorded.
+  # Update mode installs into the folder a previous install recorded, and at
+  # its end opens a web page: a recorder program stands in for the browser.
   scripts/wine-run reg add 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir /t REG_SZ /d 'C:\bench\ours' /f >/dev/null 2>&1
+  cp "$bench/build/payload/recorder.exe" "$drive/bench/browser.exe"
+  scripts/wine-run reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\IEXPLORE.EXE' /ve /t REG_SZ \
+    /d 'C:\bench\browser.exe' /f >/dev/null 2>&1
   cp "$bench/build/LumoraSetup.exe" "$drive/bench/LumoraSetup.exe"
   ours_command=(scripts/wine-run 'C:\bench\LumoraSetup.exe' '/D=')
 else
   ours_command=(scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\ours')
 fi
+driver_command=(scripts/wine-run "$bench/build/bench/lumora_install_driver.exe" 'C:\bench\worker')
+# The window's own share: the same installer built with the small demo payload.
+demo_installer=$repo/build/win32/LumoraSetup.exe
+[ $subject = installer ] && [ -f "$demo_installer" ] && cp "$demo_installer" "$drive/bench/DemoSetup.exe"
 declare -A runs
 for round in 1 2 3; do
   rm -rf /tmp/lumora-bench-7z; sync
@@ -93,8 +101,16 @@ for round in 1 2 3; do
                                 7z x -bd -bso0 -bsp0 -aoa -o/tmp/lumora-bench-7z '$data/client.7z'")"$'\n'
   rm -rf "$drive/nsis"; sync
   runs[nsis]+="$(measure scripts/wine-run "$bench/nsis_bench.exe" /S '/D=C:\nsis')"$'\n'
+  if [ -f "$drive/bench/DemoSetup.exe" ]; then   # before ours: both install into C:\bench\ours
+    rm -rf "$drive/bench/ours"; sync
+    runs[demo]+="$(measure scripts/wine-run 'C:\bench\DemoSetup.exe' '/D=')"$'\n'
+  fi
   rm -rf "$drive/bench/ours"; sync
   runs[ours]+="$(measure "${ours_command[@]}")"$'\n'
+  if [ $subject = installer ]; then
+    rm -rf "$drive/bench/worker"; sync
+    runs[worker]+="$(measure "${driver_command[@]}")"$'\n'
+  fi
   # Extraction alone (both archives; no resources, temporary files or
   # counting): what the install adds on top of the decoder loop.
   rm -rf "$drive/bench/x"; sync
@@ -104,9 +120,10 @@ done
 rm -rf /tmp/lumora-bench-7z "$drive/bench/x" "$drive/nsis"
 best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
 sevenzip=$(best 7z); nsis=$(best nsis); ours=$(best ours); extraction=$(best extraction)
-if [ $subject = driver ]; then
-  phases=$("${ours_command[@]}" | tr -d '\r' | grep phases)
-fi
+worker=$(best worker); demo=$(best demo)
+rm -rf "$drive/bench/worker"
+phases=$("${driver_command[@]}" | tr -d '\r' | grep phases)
+rm -rf "$drive/bench/worker"
 
 # The temporary-archive check alone: the client archive against a mapped copy.
 cp "$data/client.7z" "$drive/bench/client-copy.7z"
@@ -128,13 +145,23 @@ printf '%-34s %9s %14s %16s\n' "run (best of 3)" "wall (s)" "peak RSS (MB)" "pea
 printf '%-34s %9s %14s %16s\n' "7z x (both archives)" "$t7" "$m7" "$a7"
 printf '%-34s %9s %14s %16s\n' "NSIS /S (same trees)" "$tn" "$mn" "$an"
 printf '%-34s %9s %14s %16s\n' "Lumora unattended ($subject)" "$to" "$mo" "$ao"
+if [ $subject = installer ]; then
+  read -r tw mw aw <<<"$worker"
+  printf '%-34s %9s %14s %16s\n' "  its install worker alone" "$tw" "$mw" "$aw"
+  if [ -n "$demo" ]; then
+    read -r td md ad <<<"$demo"
+    printf '%-34s %9s %14s %16s\n' "  the window with the demo payload" "$td" "$md" "$ad"
+  fi
+fi
 printf '%-34s %9s %14s %16s\n' "  its extraction alone" "$tx" "$mx" "$ax"
 echo
 awk -v o="$to" -v n="$tn" -v s="$t7" 'BEGIN{
   printf "ratio Lumora / NSIS:  %.2f  (target <= 0.6)\n", o/n
   printf "ratio Lumora / 7z x:  %.2f  (target <= 1.6)\n", o/s }'
+[ $subject = installer ] && awk -v o="$tw" -v n="$tn" -v s="$t7" 'BEGIN{
+  printf "install worker alone: %.2f of NSIS, %.2f of 7z x\n", o/n, o/s }'
 awk -v a="$ao" -v r="$mo" -v b="$block_mb" 'BEGIN{
   printf "peak memory: %.0f MB private, %.0f MB resident with the mapped executable; largest block + 64 MB = %.0f MB\n", a, r, b + 64 }'
-[ -n "${phases:-}" ] && echo "worker $phases"
+echo "worker $phases"
 awk -v c="${check#check }" -v o="$to" 'BEGIN{ split(c, f, " "); printf "temporary-archive check of the client archive: %s ms (%.1f%% of the install)\n", f[1], f[1] / 10 / o }'
 echo "installed tree identical to the source trees: $same"
