@@ -63,7 +63,7 @@ private:
 };
 
 void logLongPath(const std::wstring& destination, std::wstring_view name) {
-    std::wstring full = destination + L"\\" + std::wstring(name);
+    std::wstring full = name.empty() ? destination : destination + L"\\" + std::wstring(name);
     writeInstallLog("\n---unzip_7z_file: OutFile_OpenW error, filename : %s ,last error:%lu---\n",
                     wideToAnsi(full).c_str(), static_cast<unsigned long>(ERROR_FILENAME_EXCED_RANGE));
 }
@@ -95,6 +95,12 @@ uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size
 
 int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destination, HWND window, UINT message,
                   const PayloadView* expected) {
+    // A destination that leaves no room in the path buffer for a separator and
+    // a name is refused before anything is created.
+    if (destination.size() + 2 >= MAX_PATH) {
+        logLongPath(destination, L"");
+        return kOutputFileFailed;
+    }
     if (!destinationPresent(destination) && !CreateDirectoryChain(destination)) {
         writeInstallLog("\n---unzip_7z_file: %s create faile ---\n", wideToAnsi(destination).c_str());
         return kUnzipDestinationFailed;
@@ -136,7 +142,8 @@ int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destinati
             }
         }
 
-        const std::wstring_view mapped = mapEntryName(std::wstring_view(name.get(), nameLength - 1));
+        const std::wstring_view mapped =
+            mapEntryName(nameLength ? std::wstring_view(name.get(), nameLength - 1) : std::wstring_view());
         if (!isSafeEntryName(mapped)) {
             writeInstallLog("\n---unzip_7z_file: unsafe entry name, filename : %s ---\n",
                             wideToAnsi(std::wstring(mapped)).c_str());

@@ -27,7 +27,8 @@ constexpr int kUnzipUnsafeEntryName = -3;     // an entry would land outside the
 uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size_t size);
 
 // Unpacks every entry of the archive under `destination` (created level by
-// level when missing). Entry i's parents are created, then the folder or file
+// level when missing; a destination too long for a MAX_PATH path with a name
+// in it is refused with 11). Entry i's parents are created, then the folder or file
 // itself (existing files are replaced; the stored attribute word is applied);
 // after it, `message` is posted to `window` with WPARAM i and LPARAM the entry
 // count (no posting when `window` is null). Stops at the first failure; what

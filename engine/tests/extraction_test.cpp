@@ -203,9 +203,11 @@ TEST_F(ExtractionTest, PathsBeyondMaxPathAreRefusedAsOutputFailures) {
     EXPECT_EQ(unzip(fixture(L"PLAIN"), destination), 11);
     EXPECT_NE(log_.text().find(",last error:206---"), std::string::npos) << log_.text();
 
-    // A destination that is itself too long.
-    std::wstring tooLong = scratch_.path() + L"\\" + std::wstring(300, L'x');
-    EXPECT_NE(unzip(fixture(L"PLAIN"), tooLong), 0);
+    // A destination that is itself too long: refused before anything is made.
+    std::wstring tooLong = scratch_.path() + L"\\long\\" + std::wstring(300, L'x');
+    EXPECT_EQ(unzip(fixture(L"PLAIN"), tooLong), 11);
+    EXPECT_NE(log_.text().find(wideToAnsi(tooLong) + " ,last error:206---"), std::string::npos);
+    EXPECT_FALSE(folderExists(scratch_ / L"long"));
 }
 
 TEST_F(ExtractionTest, UncreatableDestinationIsLogged) {
