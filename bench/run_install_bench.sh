@@ -70,6 +70,10 @@ NSI
 # --- runs ------------------------------------------------------------------
 drive=$LUMORA_WINEPREFIX/drive_c
 scripts/wine-run cmd /c exit >/dev/null 2>&1   # prefix and server up before timing
+# The private Xvfb has no window manager. In Wine's default managed mode a
+# program whose window closes then waits about 2 s for a window manager that
+# never answers (no such wait exists on Windows); let Wine manage the windows.
+scripts/wine-run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 rm -rf /tmp/lumora-bench-7z "$drive/bench"
 mkdir -p "$drive/bench"
 

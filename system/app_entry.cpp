@@ -5,7 +5,7 @@
 
 #include "system/shell_link.h"
 #include "system/file_checks.h"
-#include "system/special_folders.h"
+#include "system/shell_folders.h"
 #include "system/uninstall_entry.h"
 
 namespace lumora {

@@ -8,7 +8,7 @@
 #include "system/delete_files.h"
 #include "system/file_checks.h"
 #include "system/shell_link.h"
-#include "system/special_folders.h"
+#include "system/shell_folders.h"
 #include "system/uninstall_entry.h"
 
 namespace lumora {

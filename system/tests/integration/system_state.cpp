@@ -9,7 +9,7 @@
 
 #include "support/text.h"
 #include "support/unique_resource.h"
-#include "system/special_folders.h"
+#include "system/shell_folders.h"
 
 namespace lumora::testing {
 

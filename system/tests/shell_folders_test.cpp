@@ -1,4 +1,4 @@
-#include "system/special_folders.h"
+#include "system/shell_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
