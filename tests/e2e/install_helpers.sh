@@ -45,6 +45,11 @@ inst_payload_installed() {
   return 0
 }
 
+# True once an install has written the product key's InstallDir (its last registry step).
+inst_finished() {
+  [ -n "$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | grep InstallDir)" ]
+}
+
 # The default install folder of a win32 prefix, as a Linux path.
 inst_default_dir() { echo "$(e2e_drive_c)/Program Files/Taldo/Lumora"; }
 

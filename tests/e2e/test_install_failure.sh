@@ -50,8 +50,7 @@ e2e_check "the installer is still running" test ! -s "$E2E_APP_RC"
 # Second attempt with the cause cleared.
 rm -f "$blocker"
 e2e_click "$id" "${XY_START[@]}"
-installed() { [ -n "$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | grep InstallDir)" ]; }
-e2e_wait_for 180 installed || e2e_fail "the second attempt finished (InstallDir written)"
+e2e_wait_for 180 inst_finished || e2e_fail "the second attempt finished (InstallDir written)"
 sleep 2
 e2e_shot "$id" install_failure-finish_page
 e2e_check "files of both archives are in the install folder" inst_payload_installed "$target"

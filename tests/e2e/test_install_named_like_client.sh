@@ -29,8 +29,7 @@ e2e_click "$id" "${XY_START[@]}"
 
 e2e_wait_for 30 test -s "$downloads/vevara.rc" || true
 e2e_check "vevara.exe was ended by the start button" test -s "$downloads/vevara.rc"
-installed() { [ -n "$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | grep InstallDir)" ]; }
-e2e_wait_for 180 installed || e2e_fail "the install finished (InstallDir written)"
+e2e_wait_for 180 inst_finished || e2e_fail "the install finished (InstallDir written)"
 e2e_check "the installer named Lumora.exe is still running" test ! -s "$E2E_APP_RC"
 e2e_check "files of both archives are in the install folder" inst_payload_installed "$target"
 e2e_check "NQCHAT.exe (capitals) still runs" test ! -e "$downloads/NQCHAT.rc"

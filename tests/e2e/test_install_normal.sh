@@ -17,8 +17,7 @@ sleep 1
 e2e_shot "$id" install_normal-progress
 
 # The install ends with the product key's InstallDir; the finish page follows.
-installed() { [ -n "$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | grep InstallDir)" ]; }
-e2e_wait_for 180 installed || e2e_fail "the install finished (InstallDir written)"
+e2e_wait_for 180 inst_finished || e2e_fail "the install finished (InstallDir written)"
 sleep 2
 e2e_shot "$id" install_normal-finish_page
 e2e_check "files of both archives are in the install folder" inst_payload_installed "$target"

@@ -14,8 +14,7 @@ e2e_start_app "$exe"
 id=$(e2e_find_window "安装程序" 120) || { e2e_fail "window appeared"; e2e_finish; }
 sleep 2
 e2e_click "$id" "${XY_START[@]}"
-installed() { [ -n "$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | grep InstallDir)" ]; }
-e2e_wait_for 180 installed || e2e_fail "the install finished (InstallDir written)"
+e2e_wait_for 180 inst_finished || e2e_fail "the install finished (InstallDir written)"
 sleep 2
 e2e_shot "$id" install_win64-finish_page
 e2e_check "InstallDir names Program Files (x86)" \

@@ -46,8 +46,7 @@ sleep 1
 e2e_shot "$id" install_browser-chosen
 
 e2e_click "$id" "${XY_START[@]}"
-installed() { [ -n "$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | grep InstallDir)" ]; }
-e2e_wait_for 180 installed || e2e_fail "the install finished (InstallDir written)"
+e2e_wait_for 180 inst_finished || e2e_fail "the install finished (InstallDir written)"
 dir=$(e2e_reg_query 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir | sed -n 's/.*REG_SZ *//p')
 e2e_check "installed into the chosen folder + \\Taldo\\Lumora ($dir)" \
   sh -c 'case "$0" in *\\Desktop\\Taldo\\Lumora) exit 0 ;; *) exit 1 ;; esac' "$dir"
