@@ -1,10 +1,9 @@
 #include "engine/archive_extraction.h"
 
-#include <shlwapi.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/directory_chain.h"
 #include "engine/entry_name.h"
@@ -32,14 +31,62 @@ bool destinationPresent(const std::wstring& destination) {
     return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE)) != 0;
 }
 
-// Creates every folder above the entry (and turns '/' into '\'): at each
-// separator the path is cut there for one creation; existing folders are fine.
-void createParentFolders(wchar_t* path) {
-    for (wchar_t* p = path; *p; ++p) {
-        if (*p != L'/' && *p != L'\\') continue;
-        *p = L'\0';
-        ::CreateDirectoryW(path, nullptr);
-        *p = L'\\';
+// Asks the output for the folder levels of an entry's path below the
+// destination, each level once per extraction, parents first.
+class FolderLevels {
+public:
+    explicit FolderLevels(EntryOutput& output) : output_(output) {}
+
+    // The levels of `path` from `nameStart` up to (not including) `end`, and
+    // `path` itself when `end` is its size. On failure `failed` names the
+    // level that could not be made.
+    OutputResult create(const std::wstring& path, size_t nameStart, size_t end, std::wstring& failed) {
+        if (end <= nameStart) return {};
+        std::wstring level = path.substr(0, end);
+        if (made_.count(level)) return {};  // and so were the levels above it
+        for (size_t p = nameStart; p <= end; ++p) {
+            if (p != end && path[p] != L'\\') continue;
+            level.assign(path, 0, p);
+            if (!made_.insert(level).second) continue;
+            OutputResult result = output_.createFolder(level.c_str());
+            if (!result.ok()) {
+                failed = level;
+                return result;
+            }
+        }
+        return {};
+    }
+
+    // A folder entry: asked for even when it was made as a parent before.
+    OutputResult createEntry(const std::wstring& path, size_t nameStart, std::wstring& failed) {
+        const size_t parentEnd = path.rfind(L'\\');
+        OutputResult result = create(path, nameStart, parentEnd == std::wstring::npos ? 0 : parentEnd, failed);
+        if (!result.ok()) return result;
+        made_.insert(path);
+        result = output_.createFolder(path.c_str());
+        if (!result.ok()) failed = path;
+        return result;
+    }
+
+private:
+    EntryOutput& output_;
+    std::unordered_set<std::wstring> made_;
+};
+
+void logOutputFailure(const OutputResult& result, const std::wstring& path) {
+    switch (result.stage) {
+        case OutputStage::None:
+            break;
+        case OutputStage::Create:
+            writeInstallLog("\n---unzip_7z_file: OutFile_OpenW error, filename : %s ,last error:%lu---\n",
+                            wideToAnsi(path).c_str(), result.error);
+            break;
+        case OutputStage::Write:
+            writeInstallLog("\n---unzip_7z_file: File_Write error --\n");
+            break;
+        case OutputStage::Close:
+            writeInstallLog("\n---unzip_7z_file: File_Close error --\n");
+            break;
     }
 }
 
@@ -68,18 +115,6 @@ void logLongPath(const std::wstring& destination, std::wstring_view name) {
                     wideToAnsi(full).c_str(), static_cast<unsigned long>(ERROR_FILENAME_EXCED_RANGE));
 }
 
-// Fills `path` (MAX_PATH units) with destination + name. False when the
-// result would not fit; `path` is then unusable.
-bool composeEntryPath(wchar_t (&path)[MAX_PATH], const std::wstring& destination, std::wstring_view name) {
-    std::memset(path, 0, sizeof path);
-    // Room for the destination, one separator, the name and the terminator.
-    if (destination.size() + 1 + name.size() + 1 > MAX_PATH) return false;
-    std::memcpy(path, destination.data(), destination.size() * sizeof(wchar_t));
-    wchar_t more[MAX_PATH] = {};
-    std::memcpy(more, name.data(), name.size() * sizeof(wchar_t));
-    return ::PathAppendW(path, more) != FALSE;
-}
-
 }  // namespace
 
 uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size_t size) {
@@ -94,7 +129,7 @@ uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size
 }
 
 int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destination, HWND window, UINT message,
-                  const PayloadView* expected) {
+                  const PayloadView* expected, const UnzipOptions& options) {
     // A destination that leaves no room in the path buffer for a separator and
     // a name is refused before anything is created.
     if (destination.size() + 2 >= MAX_PATH) {
@@ -117,11 +152,18 @@ int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destinati
         return kUnzipArchiveUnavailable;
     }
 
+    PlainEntryOutput plainOutput;
+    EntryOutput& output = options.output ? *options.output : plainOutput;
+    FolderLevels levels(output);
+
     int result = archive.openDatabase();
     const uint32_t count = archive.entryCount();
     NameBuffer name;
-    wchar_t path[MAX_PATH];
     for (uint32_t i = 0; i < count; ++i) {
+        if (options.stop && options.stop->load()) {
+            result = kUnzipStopped;
+            break;
+        }
         const bool folder = archive.isFolder(i);
         const size_t nameLength = archive.nameLength(i);
         if (!name.reserve(nameLength)) {
@@ -150,35 +192,40 @@ int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destinati
             result = kUnzipUnsafeEntryName;
             break;
         }
-        if (!composeEntryPath(path, destination, mapped)) {
+        const EntryPath target = entryPath(destination, mapped);
+        if (target.path.size() + 1 > MAX_PATH) {
             logLongPath(destination, mapped);
             result = kOutputFileFailed;
             break;
         }
-        createParentFolders(path);
 
+        std::wstring failedPath;
+        OutputResult written;
         if (folder) {
-            ::CreateDirectoryW(path, nullptr);
+            // A folder entry that stands for the destination itself: it exists.
+            if (target.nameStart < target.path.size())
+                written = levels.createEntry(target.path, target.nameStart, failedPath);
+        } else if (target.nameStart == target.path.size()) {
+            // A file entry that stands for the destination folder: the folder
+            // cannot be opened as a file.
+            written = {OutputStage::Create, ERROR_ACCESS_DENIED};
+            failedPath = target.path;
         } else {
-            SevenZipOutputFile output;
-            if (unsigned long error = output.open(path)) {
-                writeInstallLog("\n---unzip_7z_file: OutFile_OpenW error, filename : %s ,last error:%lu---\n",
-                                wideToAnsi(path).c_str(), error);
-                result = kOutputFileFailed;
-                break;
+            written = levels.create(target.path, target.nameStart, target.path.rfind(L'\\'), failedPath);
+            if (written.ok()) {
+                OutputFile file;
+                file.path = target.path.c_str();
+                file.data = bytes;
+                file.size = byteCount;
+                file.hasAttributes = archive.attributes(i, file.attributes);
+                written = output.writeFile(file);
+                if (!written.ok()) failedPath = target.path;
             }
-            if (output.write(bytes, byteCount) != 0) {
-                writeInstallLog("\n---unzip_7z_file: File_Write error --\n");
-                result = kOutputFileFailed;
-                break;
-            }
-            if (output.close() != 0) {
-                writeInstallLog("\n---unzip_7z_file: File_Close error --\n");
-                result = kOutputFileFailed;
-                break;
-            }
-            uint32_t attributes = 0;
-            if (archive.attributes(i, attributes)) ::SetFileAttributesW(path, attributes);
+        }
+        if (!written.ok()) {
+            logOutputFailure(written, failedPath);
+            result = kOutputFileFailed;
+            break;
         }
         if (window) ::PostMessageW(window, message, i, count);
     }

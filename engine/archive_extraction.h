@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "engine/entry_output.h"
 #include "engine/payload_files.h"
 
 namespace lumora {
@@ -19,6 +21,18 @@ namespace lumora {
 constexpr int kUnzipDestinationFailed = -1;   // the destination folder could not be created
 constexpr int kUnzipArchiveUnavailable = -2;  // the archive file could not be opened, or is not the expected one
 constexpr int kUnzipUnsafeEntryName = -3;     // an entry would land outside the destination folder
+constexpr int kUnzipStopped = -4;             // the stop request was seen (not logged)
+
+// What the caller may add to an extraction; both may be left null.
+struct UnzipOptions {
+    // Receives every folder and file (entry_output.h states how it is
+    // called); null means a PlainEntryOutput.
+    EntryOutput* output = nullptr;
+    // Checked before each entry: once it reads true, the extraction ends
+    // before the next entry with kUnzipStopped. The entries handled before
+    // stay as they are; no progress message is posted for the next one.
+    const std::atomic<bool>* stop = nullptr;
+};
 
 // Writes `size` bytes of `data` to `archivePath` (WriteBufferToFile), then
 // counts the archive's entries, folders included. 0 when the write fails, the
@@ -27,17 +41,18 @@ constexpr int kUnzipUnsafeEntryName = -3;     // an entry would land outside the
 uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size_t size);
 
 // Unpacks every entry of the archive under `destination` (created level by
-// level when missing; a destination too long for a MAX_PATH path with a name
-// in it is refused with 11). Entry i's parents are created, then the folder or file
-// itself (existing files are replaced; the stored attribute word is applied);
-// after it, `message` is posted to `window` with WPARAM i and LPARAM the entry
-// count (no posting when `window` is null). Stops at the first failure; what
-// was unpacked before stays.
+// level when missing, before the first entry and outside the EntryOutput; a
+// destination too long for a MAX_PATH path with a name in it is refused with
+// 11). Entry i's missing parents are created, then the folder or file itself
+// (through options.output: existing files are replaced; the stored attribute
+// word is applied); after it, `message` is posted to `window` with WPARAM i
+// and LPARAM the entry count (no posting when `window` is null). Stops at the
+// first failure; what was unpacked before stays.
 //
 // `expected`, when given, is the archive as the installer embeds it: once the
 // file is open (nobody may write it then) its bytes must equal these, or the
 // extraction is refused before anything is unpacked.
 int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destination, HWND window, UINT message,
-                  const PayloadView* expected = nullptr);
+                  const PayloadView* expected = nullptr, const UnzipOptions& options = {});
 
 }  // namespace lumora

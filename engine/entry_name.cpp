@@ -64,4 +64,25 @@ bool isSafeEntryName(std::wstring_view name) {
     return true;
 }
 
+EntryPath entryPath(std::wstring_view destination, std::wstring_view name) {
+    EntryPath result;
+    result.path.reserve(destination.size() + 1 + name.size());
+    for (wchar_t c : destination) result.path.push_back(c == L'/' ? L'\\' : c);
+    while (!result.path.empty() && result.path.back() == L'\\') result.path.pop_back();
+    result.nameStart = result.path.size();
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of(L"\\/", start);
+        if (end == std::wstring_view::npos) end = name.size();
+        const std::wstring_view segment = name.substr(start, end - start);
+        if (!segment.empty() && segment != L".") {
+            result.path.push_back(L'\\');
+            result.path.append(segment);
+        }
+        start = end + 1;
+    }
+    if (result.path.size() > result.nameStart) ++result.nameStart;
+    return result;
+}
+
 }  // namespace lumora

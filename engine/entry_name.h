@@ -5,6 +5,13 @@
 // and a name that is "install/data" itself (any case) stands for the
 // destination folder (empty result). Other names are returned unchanged.
 //
+// entryPath: where a (mapped, safe) name lands under a destination folder:
+// the destination with '/' turned into '\' and trailing separators dropped,
+// '\', then the name's segments joined by '\' (empty and "." segments are
+// dropped, as the system would resolve them). `nameStart` is the index where
+// the name begins; a name with no segments gives the destination itself and
+// nameStart == path.size().
+//
 // isSafeEntryName: false for a (mapped) name that could leave the destination
 // folder: one that starts with '\' or '/' (absolute or UNC), holds ':' (drive
 // letter or stream name), has a ".." segment (also spelt with trailing dots
@@ -12,6 +19,7 @@
 // the system takes for a device ("NUL", "con.txt", "COM1", "LPT2.log", ...).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumora {
@@ -19,5 +27,11 @@ namespace lumora {
 std::wstring_view mapEntryName(std::wstring_view name);
 
 bool isSafeEntryName(std::wstring_view name);
+
+struct EntryPath {
+    std::wstring path;
+    size_t nameStart = 0;
+};
+EntryPath entryPath(std::wstring_view destination, std::wstring_view name);
 
 }  // namespace lumora

@@ -61,5 +61,26 @@ TEST(EntryNameTest, RefusesNamesThatLeaveTheDestination) {
     for (const Case& c : cases) EXPECT_EQ(isSafeEntryName(c.name), c.safe) << std::wstring(c.name).size();
 }
 
+TEST(EntryNameTest, JoinsDestinationAndNameWithBackslashes) {
+    struct Case {
+        const wchar_t* destination;
+        const wchar_t* name;
+        const wchar_t* path;
+        size_t nameStart;
+    } cases[] = {
+        {L"C:\\dest", L"bin/a.dll", L"C:\\dest\\bin\\a.dll", 8},
+        {L"C:\\dest\\", L"bin\\a.dll", L"C:\\dest\\bin\\a.dll", 8},
+        {L"C:/dest//", L"a//./b/", L"C:\\dest\\a\\b", 8},
+        {L"C:\\", L"a.txt", L"C:\\a.txt", 3},
+        {L"C:\\dest", L"", L"C:\\dest", 7},  // the destination itself
+        {L"C:\\dest", L"./", L"C:\\dest", 7},
+    };
+    for (const Case& c : cases) {
+        EntryPath result = entryPath(c.destination, c.name);
+        EXPECT_EQ(result.path, c.path) << c.path;
+        EXPECT_EQ(result.nameStart, c.nameStart) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -2,6 +2,7 @@
 // and install-log lines.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -237,6 +238,130 @@ TEST_F(ExtractionTest, ArchiveThatDiffersFromTheEmbeddedBytesIsRefused) {
 TEST_F(ExtractionTest, MissingArchiveFileIsLogged) {
     EXPECT_EQ(unzip(scratch_ / L"absent.7z", dest_), kUnzipArchiveUnavailable);
     EXPECT_NE(log_.text().find("absent.7z ---\n"), std::string::npos);
+}
+
+// Records what the extraction asks of its output, and fails or stops where
+// told to.
+class RecordingOutput : public EntryOutput {
+public:
+    std::vector<std::wstring> calls;
+    std::wstring failPath;  // the call for this path fails with `failure`
+    OutputResult failure;
+    std::atomic<bool>* stopAfterCall = nullptr;  // set once this many calls were made
+    size_t stopAt = 0;
+    bool otherThread = false;
+
+    OutputResult createFolder(const wchar_t* path) override { return record(L"folder " + std::wstring(path), path); }
+    OutputResult writeFile(const OutputFile& file) override {
+        std::wstring call = L"file " + std::wstring(file.path) + L" " + std::to_wstring(file.size);
+        // The packer marks its Unix mode (high half) with 0x8000.
+        if (file.hasAttributes) call += L" attributes " + std::to_wstring(file.attributes & 0x7FFF);
+        return record(call, file.path);
+    }
+
+private:
+    OutputResult record(const std::wstring& call, const wchar_t* path) {
+        otherThread = otherThread || ::GetCurrentThreadId() != thread_;
+        calls.push_back(call);
+        if (stopAfterCall && calls.size() == stopAt) *stopAfterCall = true;
+        return failPath == path ? failure : OutputResult{};
+    }
+    DWORD thread_ = ::GetCurrentThreadId();
+};
+
+TEST_F(ExtractionTest, OutputSeesEachFolderOnceParentsFirstThenEveryFile) {
+    struct Case {
+        const wchar_t* fixture;
+        size_t entries;
+        std::vector<std::wstring> calls;  // paths below the destination
+    } cases[] = {
+        {L"PLAIN",
+         9,
+         {L"folder bin", L"folder emptydir", L"folder res", L"folder res\\\x56fe\x7247",
+          L"file empty.txt 0 attributes 32", L"file bin\\core.dll 40000 attributes 32",
+          L"file bin\\readme.txt 16 attributes 32", L"file locked.txt 11 attributes 33",
+          L"file res\\\x56fe\x7247\\\x6807\x5fd7.png 12 attributes 32"}},
+        // Files before their folder entries; those entries come again.
+        {L"FOLDERAFTER",
+         5,
+         {L"folder a", L"folder a\\b", L"file a\\b\\c.txt 1 attributes 32", L"file a\\b\\d.txt 1 attributes 32",
+          L"file a\\b\\empty.txt 0 attributes 32", L"folder a\\b", L"folder a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.fixture).size());
+        RecordingOutput output;
+        UnzipOptions options;
+        options.output = &output;
+        const std::wstring destination = dest_ + L"\\" + c.fixture;
+        ASSERT_EQ(unzip_7z_file(fixture(c.fixture), destination + L"\\", sink_.window(), kMessage, nullptr, options),
+                  0);
+        std::vector<std::wstring> expected;
+        for (const std::wstring& call : c.calls) {
+            const size_t space = call.find(L' ');
+            expected.push_back(call.substr(0, space + 1) + destination + L"\\" + call.substr(space + 1));
+        }
+        EXPECT_EQ(output.calls, expected);
+        EXPECT_FALSE(output.otherThread);
+        EXPECT_EQ(sink_.messages(kMessage).size(), c.entries);
+        // Nothing reached the disk but the destination folder.
+        EXPECT_TRUE(listTree(destination).empty());
+    }
+}
+
+TEST_F(ExtractionTest, OutputFailureStopsWithElevenAndTheLineOfItsStage) {
+    // PLAIN's entries: bin, emptydir, res, res/图片, empty.txt, bin/core.dll, ...
+    struct Case {
+        const wchar_t* path;  // below the destination
+        OutputResult failure;
+        std::string line;
+        size_t messages;
+    } cases[] = {
+        {L"emptydir", {OutputStage::Create, 5}, "OutFile_OpenW error, filename : <path> ,last error:5---", 1},
+        {L"bin\\core.dll", {OutputStage::Create, 32}, "OutFile_OpenW error, filename : <path> ,last error:32---", 5},
+        {L"bin\\core.dll", {OutputStage::Write, 112}, "File_Write error --", 5},
+        {L"empty.txt", {OutputStage::Close, 6}, "File_Close error --", 4},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::wstring destination = dest_ + std::to_wstring(n++);
+        RecordingOutput output;
+        output.failPath = destination + L"\\" + c.path;
+        output.failure = c.failure;
+        UnzipOptions options;
+        options.output = &output;
+        const size_t logged = log_.text().size();
+        EXPECT_EQ(unzip_7z_file(fixture(L"PLAIN"), destination, sink_.window(), kMessage, nullptr, options), 11);
+        std::string line = c.line;
+        const size_t at = line.find("<path>");
+        if (at != std::string::npos) line.replace(at, 6, wideToAnsi(output.failPath));
+        const std::string logText = log_.text().substr(logged);
+        EXPECT_NE(logText.find("---unzip_7z_file: " + line + "\n"), std::string::npos) << logText;
+        EXPECT_EQ(logText.find("unzip_7z_file"), logText.rfind("unzip_7z_file")) << logText;  // one line only
+        EXPECT_EQ(output.calls.size(), c.messages + 1);  // nothing after the failing call
+        EXPECT_EQ(sink_.messages(kMessage).size(), c.messages);
+    }
+}
+
+TEST_F(ExtractionTest, StopRequestEndsBeforeTheNextEntry) {
+    std::atomic<bool> stop{false};
+    RecordingOutput output;
+    output.stopAfterCall = &stop;
+    output.stopAt = 3;
+    UnzipOptions options;
+    options.output = &output;
+    options.stop = &stop;
+    EXPECT_EQ(unzip_7z_file(fixture(L"PLAIN"), dest_, sink_.window(), kMessage, nullptr, options), kUnzipStopped);
+    EXPECT_EQ(output.calls.size(), 3u);
+    EXPECT_EQ(sink_.messages(kMessage).size(), 3u);
+    EXPECT_EQ(log_.text(), "");
+
+    // Set before the start: nothing at all.
+    RecordingOutput untouched;
+    options.output = &untouched;
+    EXPECT_EQ(unzip_7z_file(fixture(L"PLAIN"), dest_, sink_.window(), kMessage, nullptr, options), kUnzipStopped);
+    EXPECT_TRUE(untouched.calls.empty());
+    EXPECT_TRUE(sink_.messages(kMessage).empty());
 }
 
 TEST(PayloadFilesTest, DirectoryChainCreatesEveryLevelAndReportsTheLast) {
