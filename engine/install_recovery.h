@@ -1,0 +1,49 @@
+// Putting an install folder back in order from what an install transaction
+// (install_transaction.h) left in its work folder (work_folder.h).
+//
+//   RecoverInstallFolder(installDir)
+//       Run at the start of an install, before anything is unpacked, and by
+//       the transaction itself to roll back or to finish a commit. A run that
+//       did not commit is rolled back: files it wrote are removed, the files
+//       it replaced are moved back (with their attributes), folders it made
+//       are removed when empty, and files found in old\ without a record are
+//       moved back too. A committed run is completed: the kept files are
+//       deleted. Either way the work folder goes. A work folder whose journal
+//       is still held open belongs to a run that is going on: it is left
+//       alone (InUse). Anything that cannot be put back stays where it is,
+//       with the journal, for the next run (Incomplete): nothing is deleted
+//       that is not known to be this install's own.
+//
+//   decideRecovery, decideFileRecovery
+//       The decisions of the above, without file access.
+#pragma once
+
+#include <string>
+
+#include "engine/install_journal.h"
+
+namespace lumora {
+
+enum class RecoveryPlan { Nothing, LeaveAlone, RollBack, CompleteCommit };
+RecoveryPlan decideRecovery(bool workFolderExists, JournalAccess::State journal, bool committed);
+
+enum class TargetState { Absent, File, Folder };
+enum class FileRecovery {
+    Keep,          // what is at the path is the file from before the run
+    DeleteTarget,  // the run's own new file
+    RestoreKept,   // the kept file goes back, over the run's file if any
+    Blocked,       // a folder stands where the kept file must go back
+};
+// For a NewFile or ReplacedFile record.
+FileRecovery decideFileRecovery(JournalRecord::Kind kind, bool keptExists, TargetState target);
+
+enum class RecoveryResult {
+    Clean,       // no work folder: nothing to do
+    RolledBack,  // an unfinished run was undone
+    Completed,   // a committed run's clean-up was finished
+    InUse,       // another run is working in this folder now
+    Incomplete,  // something could not be put back; the work folder stays
+};
+RecoveryResult RecoverInstallFolder(const std::wstring& installDir);
+
+}  // namespace lumora

@@ -1,0 +1,478 @@
+// The install transaction and its recovery on real files under Wine: what a
+// rolled-back, committed or ended run leaves in the install folder, down to
+// contents and attributes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/file_attributes.h"
+#include "engine/install_journal.h"
+#include "engine/install_recovery.h"
+#include "engine/install_transaction.h"
+#include "engine/tests/test_support.h"
+#include "engine/work_folder.h"
+#include "support/text.h"
+
+namespace lumora {
+namespace {
+
+using test::folderExists;
+using test::listTree;
+using Kind = JournalRecord::Kind;
+using Tree = std::vector<std::string>;
+
+constexpr DWORD R = FILE_ATTRIBUTE_READONLY, H = FILE_ATTRIBUTE_HIDDEN, S = FILE_ATTRIBUTE_SYSTEM;
+
+std::string readAll(const std::wstring& path) {
+    test::UniqueFile file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string bytes(1 << 16, '\0');
+    DWORD read = 0;
+    if (!file || !::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr)) return "?";
+    bytes.resize(read);
+    return bytes;
+}
+
+void put(const std::wstring& path, const std::string& bytes, DWORD attributes = 0) {
+    size_t cut = 0;
+    while ((cut = path.find(L'\\', cut + 1)) != std::wstring::npos)
+        ::CreateDirectoryW(path.substr(0, cut).c_str(), nullptr);
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    test::UniqueFile file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.valid()) << wideToUtf8(path);
+    DWORD written = 0;
+    ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    file.reset();
+    if (attributes) ::SetFileAttributesW(path.c_str(), attributes);
+}
+
+// Everything below `folder`: "path/" for a folder, "path=contents" plus the
+// flags R, H and S for a file.
+Tree snapshot(const std::wstring& folder) {
+    Tree tree;
+    for (const std::wstring& relative : listTree(folder)) {
+        const std::wstring path = folder + L"\\" + relative;
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        std::string line = wideToUtf8(relative);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree.push_back(line + "\\");
+            continue;
+        }
+        line += "=" + readAll(path);
+        if (attributes & R) line += " R";
+        if (attributes & H) line += " H";
+        if (attributes & S) line += " S";
+        tree.push_back(line);
+    }
+    return tree;
+}
+
+// The folder before the install: the client of an earlier version, files an
+// earlier install marked read-only, hidden or system, and the user's own.
+void makeVersionOne(const std::wstring& root) {
+    put(root + L"\\bin\\a.dll", "a1");
+    put(root + L"\\bin\\ro.dll", "ro1", R);
+    put(root + L"\\bin\\hid.dll", "hid1", H);
+    put(root + L"\\bin\\sys.dll", "sys1", S | H);
+    put(root + L"\\bin\\keep.dll", "keep1");
+    put(root + L"\\user.txt", "mine");
+    ::CreateDirectoryW((root + L"\\userdir").c_str(), nullptr);
+}
+
+const Tree kVersionOne = {"bin\\",
+                          "bin\\a.dll=a1",
+                          "bin\\hid.dll=hid1 H",
+                          "bin\\keep.dll=keep1",
+                          "bin\\ro.dll=ro1 R",
+                          "bin\\sys.dll=sys1 H S",
+                          "user.txt=mine",
+                          "userdir\\"};
+const Tree kVersionTwo = {"bin\\",
+                          "bin\\a.dll=a2b",
+                          "bin\\hid.dll=hid2",
+                          "bin\\keep.dll=keep1",
+                          "bin\\new.dll=new2b H",
+                          "bin\\ro.dll=ro2 R",
+                          "bin\\sys.dll=sys2",
+                          "res\\",
+                          "res\\deep\\",
+                          "res\\deep\\\xe5\x9b\xbe.txt=x2",  // 图.txt
+                          "res\\empty\\",
+                          "user.txt=mine",
+                          "userdir\\"};
+
+// What the installer does to that folder, one call per step, in entry order
+// (files written twice as an archive may hold them). The last step commits.
+std::vector<std::function<bool(InstallTransaction&, const std::wstring&)>> installSteps() {
+    using T = InstallTransaction;
+    auto write = [](const wchar_t* relative, const char* bytes) {
+        return [=](T& t, const std::wstring& root) {
+            return static_cast<bool>(t.writeFile(root + L"\\" + relative, bytes, std::strlen(bytes)));
+        };
+    };
+    auto attributes = [](const wchar_t* relative, uint32_t word) {
+        return [=](T& t, const std::wstring& root) {
+            t.applyAttributes(root + L"\\" + relative, word);
+            return true;
+        };
+    };
+    return {
+        [](T& t, const std::wstring& root) { return t.createFolder(root + L"\\bin") == 0; },
+        write(L"bin\\a.dll", "a2"),
+        write(L"bin\\ro.dll", "ro2"),
+        attributes(L"bin\\ro.dll", 0x8000 | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | (0100444u << 16)),
+        write(L"bin\\hid.dll", "hid2"),
+        write(L"bin\\sys.dll", "sys2"),
+        attributes(L"bin\\sys.dll", FILE_ATTRIBUTE_ARCHIVE),
+        write(L"bin\\new.dll", "new2"),
+        attributes(L"bin\\new.dll", H),
+        [](T& t, const std::wstring& root) { return t.createFolder(root + L"\\res\\empty") == 0; },
+        write(L"res\\deep\\\x56fe.txt", "x2"),
+        write(L"bin\\new.dll", "new2b"),
+        attributes(L"bin\\new.dll", H),
+        write(L"bin\\a.dll", "a2b"),
+        [](T& t, const std::wstring&) { return t.commit(); },
+    };
+}
+
+class InstallTransactionTest : public ::testing::Test {
+protected:
+    InstallTransactionTest() { makeVersionOne(root_); }
+
+    // Runs the first `count` steps; false at the first that fails.
+    bool runSteps(InstallTransaction& transaction, size_t count) {
+        auto steps = installSteps();
+        for (size_t i = 0; i < count && i < steps.size(); ++i)
+            if (!steps[i](transaction, root_)) return false;
+        return true;
+    }
+    bool workFolderExists() const { return folderExists(root_ + L"\\" + kWorkFolderName); }
+
+    test::ScratchFolder scratch_;
+    const std::wstring root_ = scratch_ / L"Taldo\\Lumora";
+    const size_t allButCommit_ = installSteps().size() - 1;
+};
+
+TEST_F(InstallTransactionTest, CommitLeavesTheNewVersionAndNoWorkFolder) {
+    InstallTransaction transaction(root_);
+    ASSERT_TRUE(runSteps(transaction, allButCommit_));
+    // Meanwhile the replaced files wait in the hidden work folder.
+    const std::wstring work = root_ + L"\\" + kWorkFolderName;
+    EXPECT_TRUE(::GetFileAttributesW(work.c_str()) & H);
+    EXPECT_EQ(readAll(work + L"\\old\\bin\\a.dll"), "a1");
+    EXPECT_TRUE(::GetFileAttributesW((work + L"\\old\\bin\\ro.dll").c_str()) & R);
+
+    EXPECT_TRUE(transaction.commit());
+    EXPECT_EQ(snapshot(root_), kVersionTwo);
+    EXPECT_FALSE(workFolderExists());
+}
+
+TEST_F(InstallTransactionTest, RollBackPutsBackEveryFileFolderAndAttribute) {
+    {
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(runSteps(transaction, allButCommit_));
+        EXPECT_TRUE(transaction.rollBack());
+        EXPECT_EQ(snapshot(root_), kVersionOne);
+    }
+    // An object that ends unfinished rolls back by itself.
+    {
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(runSteps(transaction, 5));
+    }
+    EXPECT_EQ(snapshot(root_), kVersionOne);
+    // Nothing written, nothing made.
+    {
+        InstallTransaction transaction(root_);
+        EXPECT_TRUE(transaction.rollBack());
+    }
+    EXPECT_EQ(snapshot(root_), kVersionOne);
+}
+
+TEST_F(InstallTransactionTest, ObstaclesFailTheWriteAndRollBackLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* what;
+        InstallTransaction::WriteResult::Stage stage;
+        unsigned long error;
+    } cases[] = {
+        {"a folder where the file must go", InstallTransaction::WriteResult::Stage::Open, ERROR_ACCESS_DENIED},
+        {"the old file held open without sharing", InstallTransaction::WriteResult::Stage::Open,
+         ERROR_SHARING_VIOLATION},
+        {"a file where a folder must go", InstallTransaction::WriteResult::Stage::Open, ERROR_PATH_NOT_FOUND},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::wstring late = i == 0 ? L"bin\\late.dll" : i == 1 ? L"bin\\keep.dll" : L"user.txt\\late.dll";
+        if (i == 0) ::CreateDirectoryW((root_ + L"\\" + late).c_str(), nullptr);
+        const Tree before = snapshot(root_);
+        test::UniqueFile holder;
+        if (i == 1)
+            holder.reset(
+                ::CreateFileW((root_ + L"\\" + late).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(runSteps(transaction, allButCommit_));
+        const InstallTransaction::WriteResult result = transaction.writeFile(root_ + L"\\" + late, "late", 4);
+        EXPECT_EQ(result.stage, cases[i].stage);
+        EXPECT_EQ(result.error, cases[i].error);
+        EXPECT_TRUE(transaction.rollBack());
+        holder.reset();
+        EXPECT_EQ(snapshot(root_), before);
+        EXPECT_FALSE(workFolderExists());
+        if (i == 0) ::RemoveDirectoryW((root_ + L"\\" + late).c_str());
+    }
+}
+
+TEST_F(InstallTransactionTest, KeptPathsLongerThanMaxPathWork) {
+    // A file whose own path nearly fills MAX_PATH: its place in old\ and the
+    // partial file's path are longer.
+    std::wstring relative = L"deep";
+    while ((root_ + L"\\" + relative).size() < 240) relative += L"\\level";
+    relative += L"\\" + std::wstring(255 - (root_ + L"\\" + relative).size(), L'f');
+    const std::wstring path = root_ + L"\\" + relative;
+    ASSERT_LT(path.size(), static_cast<size_t>(MAX_PATH));
+    put(path, "old");
+    const Tree before = snapshot(root_);
+    {
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(transaction.writeFile(path, "new", 3));
+        EXPECT_EQ(readAll(path), "new");
+        EXPECT_TRUE(transaction.rollBack());
+    }
+    EXPECT_EQ(snapshot(root_), before);
+    InstallTransaction transaction(root_);
+    ASSERT_TRUE(transaction.writeFile(path, "new", 3));
+    EXPECT_TRUE(transaction.commit());
+    EXPECT_EQ(readAll(path), "new");
+    EXPECT_FALSE(workFolderExists());
+}
+
+// The states a run can leave when it is ended between two of its steps,
+// made by hand, and what the next run's recovery makes of each.
+TEST_F(InstallTransactionTest, RecoveryRepairsWhateverAnEndedRunLeft) {
+    enum Where { Target, Kept, Partial };
+    struct Placed {
+        Where where;
+        const wchar_t* relative;
+        const char* bytes;
+        DWORD attributes;
+    };
+    struct Case {
+        const char* what;
+        bool journal;
+        std::vector<JournalRecord> records;
+        bool committed;
+        std::vector<Placed> files;
+        std::vector<const wchar_t*> targetsRemoved;
+        RecoveryResult result;
+        Tree after;  // empty: version one
+    };
+    auto rec = [](Kind kind, const wchar_t* path, uint32_t attributes = 0) {
+        JournalRecord r;
+        r.kind = kind;
+        r.path = path;
+        r.attributes = attributes;
+        return r;
+    };
+    const Tree keptInPlace = [] {
+        Tree t = kVersionOne;
+        t.insert(t.begin(), {"~LumoraSetup.work\\", "~LumoraSetup.work\\journal"});
+        return t;
+    }();
+    const Case cases[] = {
+        {"the record written, nothing else",
+         true,
+         {rec(Kind::ReplacedFile, L"bin\\a.dll")},
+         false,
+         {},
+         {},
+         RecoveryResult::RolledBack,
+         {}},
+        {"the new file half written",
+         true,
+         {rec(Kind::ReplacedFile, L"bin\\a.dll")},
+         false,
+         {{Partial, L"bin\\a.dll", "a2-ha", 0}},
+         {},
+         RecoveryResult::RolledBack,
+         {}},
+        {"the old file moved aside, the new one not yet in place",
+         true,
+         {rec(Kind::ReplacedFile, L"bin\\a.dll")},
+         false,
+         {{Partial, L"bin\\a.dll", "a2", 0}, {Kept, L"bin\\a.dll", "a1", 0}},
+         {L"bin\\a.dll"},
+         RecoveryResult::RolledBack,
+         {}},
+        {"the new file in place",
+         true,
+         {rec(Kind::ReplacedFile, L"bin\\a.dll"), rec(Kind::ReplacedFile, L"bin\\sys.dll")},
+         false,
+         {{Target, L"bin\\a.dll", "a2", R}, {Kept, L"bin\\a.dll", "a1", 0}, {Kept, L"bin\\sys.dll", "sys1", S | H}},
+         {L"bin\\sys.dll"},
+         RecoveryResult::RolledBack,
+         {}},
+        {"a read-only file whose attribute had to be cleared to move it",
+         true,
+         {rec(Kind::ReplacedFile, L"bin\\ro.dll"), rec(Kind::Attributes, L"bin\\ro.dll", R)},
+         false,
+         {{Kept, L"bin\\ro.dll", "ro1", 0}, {Target, L"bin\\ro.dll", "ro2", 0}},
+         {},
+         RecoveryResult::RolledBack,
+         {}},
+        {"new folders and files",
+         true,
+         {rec(Kind::Folder, L"res"), rec(Kind::Folder, L"res\\deep"), rec(Kind::NewFile, L"res\\deep\\x.txt"),
+          rec(Kind::NewFile, L"res\\deep\\y.txt")},
+         false,
+         {{Target, L"res\\deep\\x.txt", "x2", H}, {Partial, L"res\\deep\\y.txt", "y", 0}},
+         {},
+         RecoveryResult::RolledBack,
+         {}},
+        {"a kept file the journal's lost end did not name",
+         true,
+         {},
+         false,
+         {{Kept, L"bin\\a.dll", "a1", 0}, {Target, L"bin\\a.dll", "a2", 0}},
+         {},
+         RecoveryResult::RolledBack,
+         {}},
+        {"ended before the journal was made", false, {}, false, {}, {}, RecoveryResult::RolledBack, {}},
+        {"committed, clean-up cut short",
+         true,
+         {rec(Kind::ReplacedFile, L"bin\\a.dll"), rec(Kind::ReplacedFile, L"bin\\ro.dll")},
+         true,
+         {{Kept, L"bin\\a.dll", "a1", 0}, {Target, L"bin\\a.dll", "a2", 0}, {Target, L"bin\\ro.dll", "ro2", 0}},
+         {},
+         RecoveryResult::Completed,
+         {"bin\\", "bin\\a.dll=a2", "bin\\hid.dll=hid1 H", "bin\\keep.dll=keep1", "bin\\ro.dll=ro2",
+          "bin\\sys.dll=sys1 H S", "user.txt=mine", "userdir\\"}},
+        {"a folder now stands where a kept file must go back",
+         true,
+         {rec(Kind::ReplacedFile, L"user.txt")},
+         false,
+         {{Kept, L"user.txt", "mine", 0}},
+         {L"user.txt"},
+         RecoveryResult::Incomplete,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        const WorkFolder work(root_);
+        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
+        ::CreateDirectoryW(work.keptRoot().c_str(), nullptr);
+        if (c.journal) {
+            JournalWriter journal;
+            ASSERT_EQ(journal.create(work.journal(), L"1-2"), 0u);
+            for (const JournalRecord& r : c.records) journal.append(r);
+            if (c.committed) journal.append(rec(Kind::Commit, L""));
+        }
+        for (const wchar_t* removed : c.targetsRemoved) test::removeTree(root_ + L"\\" + removed);
+        for (const Placed& p : c.files) {
+            const std::wstring path = p.where == Target ? work.target(p.relative)
+                                      : p.where == Kept ? work.kept(p.relative)
+                                                        : work.partialFor(p.relative);
+            put(path, p.bytes, p.attributes);
+        }
+        const bool blocked = c.result == RecoveryResult::Incomplete;
+        if (blocked) ::CreateDirectoryW((root_ + L"\\user.txt").c_str(), nullptr);
+
+        EXPECT_EQ(RecoverInstallFolder(root_), c.result);
+        if (blocked) {
+            // Nothing the journal needs is lost: the kept file and the journal
+            // stay, and the next run finishes once the folder is gone.
+            EXPECT_EQ(readAll(work.kept(L"user.txt")), "mine");
+            ::RemoveDirectoryW((root_ + L"\\user.txt").c_str());
+            EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::RolledBack);
+        }
+        EXPECT_EQ(snapshot(root_), c.after.empty() ? kVersionOne : c.after);
+        EXPECT_FALSE(workFolderExists());
+        EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::Clean);
+    }
+}
+
+TEST_F(InstallTransactionTest, AWorkFolderInUseIsLeftAlone) {
+    InstallTransaction running(root_);
+    ASSERT_TRUE(runSteps(running, 3));
+    const Tree during = snapshot(root_);
+    EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::InUse);
+    EXPECT_EQ(snapshot(root_), during);
+    // A second transaction on the same folder cannot start either.
+    InstallTransaction second(root_);
+    EXPECT_FALSE(second.writeFile(root_ + L"\\bin\\other.dll", "x", 1));
+    EXPECT_TRUE(running.rollBack());
+    EXPECT_EQ(snapshot(root_), kVersionOne);
+}
+
+// A run that is ended outright (TerminateProcess, as a crash or the task
+// manager would) after each of its steps, in a child process: every file is
+// whole, and the next run's recovery leaves exactly the version before, or
+// the new one once the commit was written.
+constexpr wchar_t kChildFolder[] = L"LUMORA_TRANSACTION_CHILD_FOLDER";
+constexpr wchar_t kChildSteps[] = L"LUMORA_TRANSACTION_CHILD_STEPS";
+
+TEST(InstallTransactionChild, RunsStepsThenEndsOutright) {
+    wchar_t folder[MAX_PATH] = {}, steps[16] = {};
+    if (!::GetEnvironmentVariableW(kChildFolder, folder, MAX_PATH) ||
+        !::GetEnvironmentVariableW(kChildSteps, steps, 16))
+        GTEST_SKIP() << "runs only as the child of EndedRunsAreRepairedByTheNextRun";
+    InstallTransaction transaction(folder);
+    auto all = installSteps();
+    const size_t count = std::wcstoul(steps, nullptr, 10);
+    for (size_t i = 0; i < count && i < all.size(); ++i) all[i](transaction, folder);
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+}
+
+TEST_F(InstallTransactionTest, EndedRunsAreRepairedByTheNextRun) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const size_t total = installSteps().size();
+    for (size_t count = 0; count <= total; ++count) {
+        SCOPED_TRACE(count);
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        ::SetEnvironmentVariableW(kChildFolder, root_.c_str());
+        ::SetEnvironmentVariableW(kChildSteps, std::to_wstring(count).c_str());
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=InstallTransactionChild.*";
+        // The child's test output goes nowhere.
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        test::UniqueFile nowhere(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                               OPEN_EXISTING, 0, nullptr));
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = nowhere.get();
+        PROCESS_INFORMATION child{};
+        ASSERT_TRUE(
+            ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+        test::UniqueFile process(child.hProcess), thread(child.hThread);
+        ASSERT_EQ(::WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+
+        // Every file under its own name is whole: the earlier version, or
+        // one the run wrote.
+        auto contentOnly = [](std::string line) { return line.substr(0, line.find(' ')); };
+        std::vector<std::string> whole = {"bin\\a.dll=a2", "bin\\new.dll=new2"};
+        for (const Tree* version : {&kVersionOne, &kVersionTwo})
+            for (const std::string& line : *version) whole.push_back(contentOnly(line));
+        for (const std::string& line : snapshot(root_)) {
+            if (line.back() == '\\' || line.rfind("~LumoraSetup.work", 0) == 0) continue;
+            EXPECT_NE(std::find(whole.begin(), whole.end(), contentOnly(line)), whole.end()) << line;
+        }
+        const bool committed = count == total;
+        const RecoveryResult result = RecoverInstallFolder(root_);
+        EXPECT_EQ(result, count <= 1 || committed ? RecoveryResult::Clean : RecoveryResult::RolledBack);
+        EXPECT_EQ(snapshot(root_), committed ? kVersionTwo : kVersionOne);
+    }
+    ::SetEnvironmentVariableW(kChildFolder, nullptr);
+    ::SetEnvironmentVariableW(kChildSteps, nullptr);
+}
+
+}  // namespace
+}  // namespace lumora
