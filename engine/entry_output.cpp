@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/file_attributes.h"
 #include "engine/sevenzip_archive.h"
 
 namespace lumora {
@@ -21,7 +22,9 @@ OutputResult PlainEntryOutput::createFolder(const wchar_t* path) {
 
 OutputResult PlainEntryOutput::writeFile(const OutputFile& file) {
     OutputResult result = writeWholeFile(file.path, file.data, file.size);
-    if (result.ok() && file.hasAttributes) ::SetFileAttributesW(file.path, file.attributes);
+    uint32_t attributes = 0;
+    if (result.ok() && file.hasAttributes && attributesToApply(file.attributes, attributes))
+        ::SetFileAttributesW(file.path, attributes);
     return result;
 }
 

@@ -85,8 +85,8 @@ OutputResult writeWholeFile(const wchar_t* path, const uint8_t* data, size_t siz
 
 // Straight into place: CreateDirectoryW (whose failure is not reported: the
 // first file inside a folder that could not be made fails to open, and that
-// is reported), writeWholeFile, then the stored attribute word is applied
-// unchanged with SetFileAttributesW (its result ignored).
+// is reported), writeWholeFile, then the attributes the stored word allows
+// (file_attributes.h) with SetFileAttributesW (its result ignored).
 class PlainEntryOutput final : public EntryOutput {
 public:
     OutputResult createFolder(const wchar_t* path) override;

@@ -59,6 +59,9 @@ struct InstallContext {
     const bool updateMode;
     bool installFinished = false;
     std::atomic<bool> quitRequested{false};
+    // Set by the window when it is closed while installing: the unpack ends
+    // before its next entry and everything it did is rolled back.
+    std::atomic<bool> stopRequested{false};
     bool customAreaCollapsed = true;
     int32_t siteWeight = 1000;
     int32_t clientWeight = 1500;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "engine/archive_extraction.h"
+#include "engine/install_recovery.h"
+#include "engine/install_transaction.h"
 #include "engine/payload_files.h"
 #include "support/install_log.h"
 #include "support/text.h"
@@ -35,7 +37,7 @@ void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* tex
 // with the resource as the module maps it. The temporary file is deleted.
 // Returns the extraction result, or -1 when the resource or the write failed.
 int unpackResource(InstallContext& context, int resourceId, const char* tempName, const std::wstring& folder,
-                   UINT message, bool* resourceMissing = nullptr) {
+                   UINT message, InstallTransaction* transaction, bool* resourceMissing = nullptr) {
     PayloadBuffer copy = LoadPayloadResource(context.resourceModule, resourceId);
     if (resourceMissing) *resourceMissing = !copy;
     if (!copy) return -1;
@@ -48,10 +50,40 @@ int unpackResource(InstallContext& context, int resourceId, const char* tempName
     if (written) {
         if (tempArchiveWrittenHook) tempArchiveWrittenHook(path);
         const PayloadView embedded = FindPayloadResource(context.resourceModule, resourceId);
-        result = unzip_7z_file(path, folder, context.window, message, &embedded);
+        UnzipOptions options;
+        options.output = transaction;
+        options.stop = &context.stopRequested;
+        result = unzip_7z_file(path, folder, context.window, message, &embedded, options);
     }
     ::DeleteFileW(path.c_str());
     return result;
+}
+
+// Puts the folder back as it was before this run; logged only when that is
+// not possible (what is left stays for the next run to put back).
+void rollBack(InstallTransaction* transaction) {
+    if (transaction && !transaction->rollBack()) logMessage(L"\n---InstallRollback: 未能完全还原---\n");
+}
+
+// False when the install must not start: another run is working in the
+// folder, or what an earlier run left cannot be put back now.
+bool recoverEarlierRun(const std::wstring& installDir) {
+    switch (RecoverInstallFolder(installDir)) {
+        case RecoveryResult::Clean:
+            return true;
+        case RecoveryResult::RolledBack:
+            logMessage(L"\n---InstallRecover: 已还原上次未完成的安装---\n");
+            return true;
+        case RecoveryResult::Completed:
+            return true;
+        case RecoveryResult::InUse:
+            logMessage(L"\n---InstallRecover: 安装目录正被另一个安装程序使用---\n");
+            return false;
+        case RecoveryResult::Incomplete:
+            logMessage(L"\n---InstallRecover: 未能还原上次未完成的安装---\n");
+            return false;
+    }
+    return false;
 }
 
 uint32_t countResource(InstallContext& context, int resourceId, const char* tempName, bool& loaded) {
@@ -85,11 +117,13 @@ bool PrepareEntryCounts(InstallContext& context) {
     return true;
 }
 
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder) {
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction) {
     bool missing = false;
-    int result = unpackResource(context, kSiteArchiveResource, kSiteTempArchive, folder, MSG_SITE_ENTRY, &missing);
+    int result =
+        unpackResource(context, kSiteArchiveResource, kSiteTempArchive, folder, MSG_SITE_ENTRY, transaction, &missing);
     if (missing) return false;
     if (result != 0) {
+        rollBack(transaction);
         logMessage(L"\n---nqSiteInstall: 解压失败---\n");
         show(context, DisplayRequest::Kind::ShowFailureOnBar, failureText(context));
         show(context, DisplayRequest::Kind::EnableCloseButton);
@@ -103,21 +137,27 @@ void RunInstall(InstallContext& context) {
     // own shownPercent on the bar; page mode only exists outside update mode.
     show(context, DisplayRequest::Kind::ShowStartState, context.updateMode ? L"正在更新1%..." : L"正在安装1%...");
 
-    if (!InstallSitePackage(context, context.installDir)) {
+    // The site package and the client archive are one transaction; what an
+    // earlier run left unfinished in the folder is settled before it.
+    InstallTransaction transaction(context.installDir);
+    if (!recoverEarlierRun(context.installDir) || !InstallSitePackage(context, context.installDir, &transaction)) {
+        rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
         show(context, DisplayRequest::Kind::EnableCloseButton);
         return;
     }
 
-    int result =
-        unpackResource(context, kClientArchiveResource, kClientTempArchive, context.installDir, MSG_CLIENT_ENTRY);
+    int result = unpackResource(context, kClientArchiveResource, kClientTempArchive, context.installDir,
+                                MSG_CLIENT_ENTRY, &transaction);
+    if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
         if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
         if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
         return;
     }
+    rollBack(&transaction);
     logMessage(L"\n---nqInstall: 解压失败---\n");
     show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
     show(context, DisplayRequest::Kind::EnableCloseButton);

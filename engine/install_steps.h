@@ -8,9 +8,13 @@
 //                       resource cannot be loaded; the weights not reached
 //                       keep their values. The temporary files stay.
 //   InstallSitePackage  unpacks the site archive into `folder`.
-//   RunInstall          the install sequence: start text, site package,
-//                       client archive, then finishSteps, or the failure text
-//                       and the close button.
+//   RunInstall          the install sequence: start text, recovery of what an
+//                       earlier run left in the folder (install_recovery.h),
+//                       site package and client archive as one transaction
+//                       (install_transaction.h), then finishSteps; or, after
+//                       rolling the transaction back, the failure text and
+//                       the close button. context.stopRequested ends the
+//                       unpack before its next entry, as a failure.
 //
 // Display changes go through context.display, in the order issued; progress
 // goes to context.window as MSG_SITE_ENTRY / MSG_CLIENT_ENTRY.
@@ -27,7 +31,10 @@ inline constexpr char kSiteTempArchive[] = "nqSiteInstall.7z";
 inline constexpr char kClientTempArchive[] = "nqInstall.7z";
 
 bool PrepareEntryCounts(InstallContext& context);
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder);
+class InstallTransaction;
+
+// `transaction`, when given, receives the entries and is rolled back on failure.
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction = nullptr);
 void RunInstall(InstallContext& context);
 
 // <temporary path>Lumora\<name>, the work folder created on the way.

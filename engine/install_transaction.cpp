@@ -11,13 +11,9 @@ namespace lumora {
 namespace {
 
 using Kind = JournalRecord::Kind;
-using Stage = InstallTransaction::WriteResult::Stage;
 
-InstallTransaction::WriteResult failed(Stage stage, unsigned long error) {
-    InstallTransaction::WriteResult result;
-    result.stage = stage;
-    result.error = error ? error : ERROR_WRITE_FAULT;
-    return result;
+OutputResult failedAt(OutputStage stage, unsigned long error) {
+    return {stage, error ? error : static_cast<unsigned long>(ERROR_WRITE_FAULT)};
 }
 
 // Keys for the sets of paths: the file system compares names without case.
@@ -87,21 +83,23 @@ unsigned long InstallTransaction::record(Kind kind, const std::wstring& relative
     return journal_.append(entry);
 }
 
+// Like the plain output, a folder that cannot be made is not a failure of
+// its own: the first file inside it fails to be created, and that is what
+// gets reported. Only a journal that cannot be written fails here.
 unsigned long InstallTransaction::createFolderLevels(const std::wstring& relative) {
-    return forEachLevel(relative, [this](const std::wstring& level) -> unsigned long {
+    bool blocked = false;
+    return forEachLevel(relative, [&](const std::wstring& level) -> unsigned long {
         const std::wstring key = keyOf(level);
-        if (folders_.count(key)) return 0;
+        if (blocked || folders_.count(key)) return 0;
         const std::wstring target = work_.target(level);
         const DWORD attributes = ::GetFileAttributesW(target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES) {
-            // A file of that name: what is below it cannot be created.
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-        } else {
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (unsigned long error = record(Kind::Folder, level)) return error;
-            if (!::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-                return ::GetLastError();
+            blocked = !::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS;
+        } else {
+            blocked = !(attributes & FILE_ATTRIBUTE_DIRECTORY);  // a file of that name
         }
-        folders_.insert(key);
+        if (!blocked) folders_.insert(key);
         return 0;
     });
 }
@@ -117,10 +115,11 @@ unsigned long InstallTransaction::createKeptFolder(const std::wstring& relative)
     });
 }
 
-unsigned long InstallTransaction::createFolder(const std::wstring& path) {
+OutputResult InstallTransaction::createFolder(const wchar_t* path) {
     std::wstring relative;
-    if (!work_.relativeOf(path, relative)) return 0;  // the install folder itself
-    return createFolderLevels(relative);
+    if (!work_.relativeOf(path, relative)) return failedAt(OutputStage::Create, ERROR_INVALID_NAME);
+    if (unsigned long error = createFolderLevels(relative)) return failedAt(OutputStage::Create, error);
+    return {};
 }
 
 // The file there now goes to old\<relative>, its attributes with it. Only
@@ -141,63 +140,57 @@ unsigned long InstallTransaction::moveAside(const std::wstring& relative, const 
     return error;
 }
 
-InstallTransaction::WriteResult InstallTransaction::writeFile(const std::wstring& path, const void* data, size_t size) {
+OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     std::wstring relative;
-    if (!work_.relativeOf(path, relative)) return failed(Stage::Open, ERROR_INVALID_NAME);
-    if (unsigned long error = createFolderLevels(parentOf(relative))) return failed(Stage::Open, error);
+    if (!work_.relativeOf(file.path, relative)) return failedAt(OutputStage::Create, ERROR_INVALID_NAME);
+    if (unsigned long error = createFolderLevels(parentOf(relative))) return failedAt(OutputStage::Create, error);
 
     const std::wstring target = work_.target(relative);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failed(Stage::Open, ERROR_ACCESS_DENIED);
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failedAt(OutputStage::Create, ERROR_ACCESS_DENIED);
     const std::wstring key = keyOf(relative);
     // A path written before in this run holds our own file: its first record
     // already says how to undo it.
     const bool ours = written_.count(key) != 0;
     if (!ours) {
         if (unsigned long error = record(exists ? Kind::ReplacedFile : Kind::NewFile, relative))
-            return failed(Stage::Open, error);
+            return failedAt(OutputStage::Create, error);
     }
 
     const std::wstring partial = work_.partialFor(relative);
-    UniqueHandle file(
-        ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return failed(Stage::Open, ::GetLastError());
-    DWORD written = 0;
-    if (size && (!::WriteFile(file.get(), data, static_cast<DWORD>(size), &written, nullptr) || written != size)) {
-        const unsigned long error = ::GetLastError();
-        file.reset();
-        ::DeleteFileW(partial.c_str());
-        return failed(Stage::Write, error);
+    OutputResult result = writeWholeFile(partial.c_str(), file.data, file.size);
+    if (result.ok()) {
+        if (unsigned long error = putInPlace(relative, partial, exists ? attributes : INVALID_FILE_ATTRIBUTES, ours))
+            result = failedAt(OutputStage::Create, error);
     }
-    if (!::CloseHandle(file.release())) {
-        const unsigned long error = ::GetLastError();
+    if (!result.ok()) {
         ::DeleteFileW(partial.c_str());
-        return failed(Stage::Close, error);
-    }
-
-    unsigned long error = 0;
-    DWORD flags = 0;
-    if (exists && !ours) {
-        error = moveAside(relative, target, attributes);
-    } else if (exists) {
-        if (attributes & kProtectingAttributes) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        flags = MOVEFILE_REPLACE_EXISTING;
-    }
-    if (!error && !::MoveFileExW(partial.c_str(), target.c_str(), flags)) error = ::GetLastError();
-    if (error) {
-        ::DeleteFileW(partial.c_str());
-        return failed(Stage::Open, error);
+        return result;
     }
     written_.insert(key);
+    uint32_t applied = 0;
+    if (file.hasAttributes && attributesToApply(file.attributes, applied))
+        ::SetFileAttributesW(target.c_str(), applied);
     return {};
 }
 
-void InstallTransaction::applyAttributes(const std::wstring& path, uint32_t archiveWord) {
-    uint32_t attributes = 0;
-    std::wstring relative;
-    if (!attributesToApply(archiveWord, attributes) || !work_.relativeOf(path, relative)) return;
-    ::SetFileAttributesW(work_.target(relative).c_str(), attributes);
+// The complete partial file takes the place of `relative`. What stands there
+// (`attributes` of it, or INVALID_FILE_ATTRIBUTES for nothing) is moved aside
+// first, unless it is this run's own earlier file, which is simply replaced.
+unsigned long InstallTransaction::putInPlace(const std::wstring& relative, const std::wstring& partial,
+                                             uint32_t attributes, bool ours) {
+    const std::wstring target = work_.target(relative);
+    DWORD flags = 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (!ours) {
+            if (unsigned long error = moveAside(relative, target, attributes)) return error;
+        } else {
+            if (attributes & kProtectingAttributes) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+            flags = MOVEFILE_REPLACE_EXISTING;
+        }
+    }
+    return ::MoveFileExW(partial.c_str(), target.c_str(), flags) ? 0 : ::GetLastError();
 }
 
 bool InstallTransaction::commit() {
@@ -220,11 +213,11 @@ bool InstallTransaction::commit() {
 }
 
 bool InstallTransaction::rollBack() {
-    if (finished_) return false;
+    if (finished_) return rolledBack_;
     finished_ = true;
-    if (!begun_) return true;
     journal_.close();
-    return RecoverInstallFolder(work_.root()) == RecoveryResult::RolledBack;
+    rolledBack_ = !begun_ || RecoverInstallFolder(work_.root()) == RecoveryResult::RolledBack;
+    return rolledBack_;
 }
 
 }  // namespace lumora

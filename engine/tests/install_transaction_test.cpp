@@ -110,33 +110,41 @@ const Tree kVersionTwo = {"bin\\",
 
 // What the installer does to that folder, one call per step, in entry order
 // (files written twice as an archive may hold them). The last step commits.
-std::vector<std::function<bool(InstallTransaction&, const std::wstring&)>> installSteps() {
+using Step = std::function<bool(InstallTransaction&, const std::wstring&)>;
+
+bool writeTo(InstallTransaction& t, const std::wstring& path, const char* bytes, bool hasWord = false,
+             uint32_t word = 0) {
+    OutputFile file;
+    file.path = path.c_str();
+    file.data = reinterpret_cast<const uint8_t*>(bytes);
+    file.size = std::strlen(bytes);
+    file.hasAttributes = hasWord;
+    file.attributes = word;
+    return t.writeFile(file).ok();
+}
+
+std::vector<Step> installSteps() {
     using T = InstallTransaction;
-    auto write = [](const wchar_t* relative, const char* bytes) {
-        return [=](T& t, const std::wstring& root) {
-            return static_cast<bool>(t.writeFile(root + L"\\" + relative, bytes, std::strlen(bytes)));
-        };
+    auto folder = [](const wchar_t* relative) {
+        return [=](T& t, const std::wstring& root) { return t.createFolder((root + L"\\" + relative).c_str()).ok(); };
     };
-    auto attributes = [](const wchar_t* relative, uint32_t word) {
-        return [=](T& t, const std::wstring& root) {
-            t.applyAttributes(root + L"\\" + relative, word);
-            return true;
-        };
+    auto write = [](const wchar_t* relative, const char* bytes, bool hasWord = false, uint32_t word = 0) {
+        return
+            [=](T& t, const std::wstring& root) { return writeTo(t, root + L"\\" + relative, bytes, hasWord, word); };
     };
+    constexpr uint32_t linuxReadOnly = (0100444u << 16) | 0x8000 | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
     return {
-        [](T& t, const std::wstring& root) { return t.createFolder(root + L"\\bin") == 0; },
+        folder(L"bin"),
         write(L"bin\\a.dll", "a2"),
-        write(L"bin\\ro.dll", "ro2"),
-        attributes(L"bin\\ro.dll", 0x8000 | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | (0100444u << 16)),
+        write(L"bin\\ro.dll", "ro2", true, linuxReadOnly),
         write(L"bin\\hid.dll", "hid2"),
-        write(L"bin\\sys.dll", "sys2"),
-        attributes(L"bin\\sys.dll", FILE_ATTRIBUTE_ARCHIVE),
-        write(L"bin\\new.dll", "new2"),
-        attributes(L"bin\\new.dll", H),
-        [](T& t, const std::wstring& root) { return t.createFolder(root + L"\\res\\empty") == 0; },
+        write(L"bin\\sys.dll", "sys2", true, FILE_ATTRIBUTE_ARCHIVE),
+        write(L"bin\\new.dll", "new2", true, H),
+        folder(L"res"),
+        folder(L"res\\empty"),
+        folder(L"res\\deep"),
         write(L"res\\deep\\\x56fe.txt", "x2"),
-        write(L"bin\\new.dll", "new2b"),
-        attributes(L"bin\\new.dll", H),
+        write(L"bin\\new.dll", "new2b", true, H),
         write(L"bin\\a.dll", "a2b"),
         [](T& t, const std::wstring&) { return t.commit(); },
     };
@@ -198,13 +206,12 @@ TEST_F(InstallTransactionTest, RollBackPutsBackEveryFileFolderAndAttribute) {
 TEST_F(InstallTransactionTest, ObstaclesFailTheWriteAndRollBackLeavesTheFolderAsItWas) {
     struct Case {
         const char* what;
-        InstallTransaction::WriteResult::Stage stage;
+        OutputStage stage;
         unsigned long error;
     } cases[] = {
-        {"a folder where the file must go", InstallTransaction::WriteResult::Stage::Open, ERROR_ACCESS_DENIED},
-        {"the old file held open without sharing", InstallTransaction::WriteResult::Stage::Open,
-         ERROR_SHARING_VIOLATION},
-        {"a file where a folder must go", InstallTransaction::WriteResult::Stage::Open, ERROR_PATH_NOT_FOUND},
+        {"a folder where the file must go", OutputStage::Create, ERROR_ACCESS_DENIED},
+        {"the old file held open without sharing", OutputStage::Create, ERROR_SHARING_VIOLATION},
+        {"a file where a folder must go", OutputStage::Create, ERROR_PATH_NOT_FOUND},
     };
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -217,7 +224,12 @@ TEST_F(InstallTransactionTest, ObstaclesFailTheWriteAndRollBackLeavesTheFolderAs
                 ::CreateFileW((root_ + L"\\" + late).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         InstallTransaction transaction(root_);
         ASSERT_TRUE(runSteps(transaction, allButCommit_));
-        const InstallTransaction::WriteResult result = transaction.writeFile(root_ + L"\\" + late, "late", 4);
+        const std::wstring path = root_ + L"\\" + late;
+        OutputFile file;
+        file.path = path.c_str();
+        file.data = reinterpret_cast<const uint8_t*>("late");
+        file.size = 4;
+        const OutputResult result = transaction.writeFile(file);
         EXPECT_EQ(result.stage, cases[i].stage);
         EXPECT_EQ(result.error, cases[i].error);
         EXPECT_TRUE(transaction.rollBack());
@@ -240,13 +252,13 @@ TEST_F(InstallTransactionTest, KeptPathsLongerThanMaxPathWork) {
     const Tree before = snapshot(root_);
     {
         InstallTransaction transaction(root_);
-        ASSERT_TRUE(transaction.writeFile(path, "new", 3));
+        ASSERT_TRUE(writeTo(transaction, path, "new"));
         EXPECT_EQ(readAll(path), "new");
         EXPECT_TRUE(transaction.rollBack());
     }
     EXPECT_EQ(snapshot(root_), before);
     InstallTransaction transaction(root_);
-    ASSERT_TRUE(transaction.writeFile(path, "new", 3));
+    ASSERT_TRUE(writeTo(transaction, path, "new"));
     EXPECT_TRUE(transaction.commit());
     EXPECT_EQ(readAll(path), "new");
     EXPECT_FALSE(workFolderExists());
@@ -406,7 +418,7 @@ TEST_F(InstallTransactionTest, AWorkFolderInUseIsLeftAlone) {
     EXPECT_EQ(snapshot(root_), during);
     // A second transaction on the same folder cannot start either.
     InstallTransaction second(root_);
-    EXPECT_FALSE(second.writeFile(root_ + L"\\bin\\other.dll", "x", 1));
+    EXPECT_FALSE(writeTo(second, root_ + L"\\bin\\other.dll", "x"));
     EXPECT_TRUE(running.rollBack());
     EXPECT_EQ(snapshot(root_), kVersionOne);
 }

@@ -7,12 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "engine/directory_chain.h"
+#include "engine/install_journal.h"
 #include "engine/install_steps.h"
+#include "engine/install_transaction.h"
 #include "engine/install_worker.h"
+#include "engine/payload_files.h"
 #include "engine/site_config.h"
+#include "engine/work_folder.h"
 #include "engine/tests/test_support.h"
 #include "support/text.h"
 #include "support/unique_resource.h"
@@ -236,21 +243,120 @@ TEST_F(WorkerTest, MissingResourcesKeepTheInitialWeights) {
     EXPECT_NE(log_.text().find(logLine(L"\n---InstallSiteZip: 安装失败---\n")), std::string::npos);
 }
 
-TEST_F(UpdateModeWorkerTest, ClientFailureKeepsTheSiteFilesAndSkipsTheFinish) {
+// An earlier installation: a file the site package replaces (marked
+// read-only by that install) and a file of the user's.
+void makeEarlierInstall(const std::wstring& folder) {
+    ASSERT_TRUE(CreateDirectoryChain(folder + L"\\bin") || test::folderExists(folder + L"\\bin"));
+    ASSERT_EQ(WriteBufferToFile(folder + L"\\bin\\readme.txt", "earlier", 7), 0);
+    ::SetFileAttributesW((folder + L"\\bin\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(WriteBufferToFile(folder + L"\\user.txt", "mine", 4), 0);
+}
+
+void expectEarlierInstall(const std::wstring& folder) {
+    EXPECT_EQ(listTree(folder), (std::vector<std::wstring>{L"bin", L"bin\\readme.txt", L"user.txt"}));
+    EXPECT_EQ(readFile(folder + L"\\bin\\readme.txt"), "earlier");
+    EXPECT_TRUE(::GetFileAttributesW((folder + L"\\bin\\readme.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(readFile(folder + L"\\user.txt"), "mine");
+}
+
+TEST_F(UpdateModeWorkerTest, ClientFailureRollsBackTheSitePackageTooAndSkipsTheFinish) {
     UniqueLibrary module(loadPayloadModule(L"engine_payload_damaged.dll"));
     ASSERT_TRUE(module);
     context_.resourceModule = module.get();
+    makeEarlierInstall(context_.installDir);
     auto trace = run();
     EXPECT_EQ(context_.siteWeight, 9);       // plain fixture: 9 entries
     EXPECT_EQ(context_.clientWeight, 1501);  // damaged fixture: 1 entry
     EXPECT_EQ(trace, (std::vector<std::wstring>{L"start-timer 2026 1600", L"start 正在更新1%...", L"site x9",
                                                 L"failure 更新失败", L"enable-close", L"stop-timer 2026",
                                                 L"stop-timer 2027"}));
-    EXPECT_EQ(readFile(context_.installDir + L"\\bin\\readme.txt"), "lumora fixture\r\n");
+    // The site package's files are gone again, the file it replaced is back.
+    expectEarlierInstall(context_.installDir);
     const std::string log = log_.text();
     EXPECT_NE(log.find("SzArEx_Extract error"), std::string::npos) << log;
     EXPECT_NE(log.find(logLine(L"\n---nqInstall: 解压失败---\n")), std::string::npos) << log;
+    EXPECT_EQ(log.find("InstallRollback"), std::string::npos) << log;  // the rollback was complete
     EXPECT_FALSE(fileExists(workFile(L"nqInstall.7z")));
+}
+
+// Closing the window between the two archives: the client archive stops
+// before its first entry, and the site package is rolled back with it.
+std::atomic<bool>* stopFlag = nullptr;
+void requestStopBeforeTheClient(const std::wstring& path) {
+    if (path.find(L"nqInstall.7z") != std::wstring::npos) *stopFlag = true;
+}
+
+TEST_F(UpdateModeWorkerTest, StopRequestEndsTheUnpackAndRollsBack) {
+    makeEarlierInstall(context_.installDir);
+    stopFlag = &context_.stopRequested;
+    setTempArchiveWrittenHook(requestStopBeforeTheClient);
+    auto trace = run();
+    const int32_t site = context_.siteWeight;
+    EXPECT_EQ(trace, (std::vector<std::wstring>{L"start-timer 2026 1600", L"start 正在更新1%...",
+                                                L"site x" + std::to_wstring(site), L"failure 更新失败", L"enable-close",
+                                                L"stop-timer 2026", L"stop-timer 2027"}));
+    expectEarlierInstall(context_.installDir);
+    EXPECT_NE(log_.text().find(logLine(L"\n---nqInstall: 解压失败---\n")), std::string::npos);
+}
+
+// What an earlier run that was ended mid-way left in the folder: its work
+// folder, the journal, a file it had moved aside and one it had written.
+void leaveUnfinishedRun(const std::wstring& folder) {
+    const WorkFolder work(folder);
+    ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(work.keptRoot().c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(work.kept(L"bin").c_str(), nullptr));
+    JournalWriter journal;
+    ASSERT_EQ(journal.create(work.journal(), L"earlier-run"), 0u);
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::ReplacedFile;
+    record.path = L"bin\\readme.txt";
+    journal.append(record);
+    record.kind = JournalRecord::Kind::NewFile;
+    record.path = L"bin\\half.dll";
+    journal.append(record);
+    ASSERT_TRUE(::MoveFileW(work.target(L"bin\\readme.txt").c_str(), work.kept(L"bin\\readme.txt").c_str()));
+    ASSERT_EQ(WriteBufferToFile(folder + L"\\bin\\half.dll", "new", 3), 0);
+}
+
+TEST_F(WorkerTest, AnUnfinishedEarlierRunIsRolledBackBeforeTheUnpack) {
+    makeEarlierInstall(context_.installDir);
+    leaveUnfinishedRun(context_.installDir);
+    // The site archive fails, so what is left is what the recovery made.
+    UniqueLibrary module(loadPayloadModule(L"engine_payload_notseven.dll"));
+    context_.resourceModule = module.get();
+    run();
+    expectEarlierInstall(context_.installDir);
+    EXPECT_NE(log_.text().find(logLine(L"\n---InstallRecover: 已还原上次未完成的安装---\n")), std::string::npos)
+        << log_.text();
+
+    // With the real payload the install then goes through.
+    leaveUnfinishedRun(context_.installDir);
+    context_.resourceModule = nullptr;
+    context_.siteWeight = 1000;
+    context_.clientWeight = 1500;
+    auto trace = run();
+    EXPECT_EQ(trace.back(), L"stop-timer 2027");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), L"finishInstall"), trace.end());
+    EXPECT_FALSE(fileExists(context_.installDir + L"\\bin\\half.dll"));
+    EXPECT_TRUE(fileExists(context_.installDir + L"\\bin\\Lumora.exe"));
+    EXPECT_FALSE(test::folderExists(context_.installDir + L"\\~LumoraSetup.work"));
+}
+
+TEST_F(WorkerTest, AFolderInUseByAnotherRunIsNotInstalledInto) {
+    makeEarlierInstall(context_.installDir);
+    InstallTransaction other(context_.installDir);  // another installer, working in the same folder
+    OutputFile file;
+    const std::wstring path = context_.installDir + L"\\user2.txt";
+    file.path = path.c_str();
+    ASSERT_TRUE(other.writeFile(file).ok());
+    auto trace = run();
+    EXPECT_EQ(trace, (std::vector<std::wstring>{L"start-timer 2026 1600", L"start 正在安装1%...", L"failure 安装失败",
+                                                L"enable-close", L"stop-timer 2026", L"stop-timer 2027"}));
+    EXPECT_NE(log_.text().find(logLine(L"\n---InstallRecover: 安装目录正被另一个安装程序使用---\n")), std::string::npos)
+        << log_.text();
+    EXPECT_TRUE(other.rollBack());
+    expectEarlierInstall(context_.installDir);
 }
 
 // Stands in for another program of the user that swaps the temporary archive
