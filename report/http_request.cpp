@@ -4,6 +4,7 @@
 #include <new>
 
 #include "support/system_library.h"
+#include "support/unique_resource.h"
 
 namespace lumora {
 namespace {
@@ -109,7 +110,7 @@ DWORD WINAPI httpRequestThread(void* param) {
         runHttpRequest(record, nullptr);
         return 0;
     }
-    SystemLibrary wininet(L"wininet.dll");
+    static const SystemLibrary wininet(L"wininet.dll");
     WinInetCalls calls;
     calls.internetOpenW = wininet.proc<decltype(calls.internetOpenW)>("InternetOpenW");
     calls.internetOpenUrlW = wininet.proc<decltype(calls.internetOpenUrlW)>("InternetOpenUrlW");

@@ -12,7 +12,8 @@
 //     deletes the record itself.
 // Either way the starter must not touch the record after the thread starts.
 //
-// wininet.dll is loaded from System32 at run time, never imported.
+// wininet.dll is loaded from System32 at run time, never imported, and stays
+// loaded for the rest of the process once the first request has run.
 #pragma once
 
 #include <windows.h>

@@ -38,7 +38,7 @@ int findEthernetMacWith(GetAdaptersInfoFn getAdaptersInfo, unsigned char address
 }
 
 int findEthernetMac(unsigned char address[6], char text[18]) {
-    SystemLibrary iphlpapi(L"iphlpapi.dll");
+    static const SystemLibrary iphlpapi(L"iphlpapi.dll");
     return findEthernetMacWith(iphlpapi.proc<GetAdaptersInfoFn>("GetAdaptersInfo"), address, text);
 }
 

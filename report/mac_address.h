@@ -8,7 +8,8 @@ namespace lumora {
 
 // Asks IP Helper for the adapter list (GetAdaptersInfo into 8192 bytes, again
 // into a heap buffer of the reported size when that is too small) and picks
-// with chooseEthernetMac. iphlpapi.dll is loaded from System32 at run time.
+// with chooseEthernetMac. iphlpapi.dll is loaded from System32 at run time and
+// stays loaded for the rest of the process.
 // Returns 0 when an adapter was chosen, -1 otherwise.
 int findEthernetMac(unsigned char address[6], char text[18]);
 

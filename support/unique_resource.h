@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 #include <utility>
 
@@ -70,6 +71,10 @@ struct CloseCoTaskMem {
     static bool valid(void* p) { return p != nullptr; }
     static void close(void* p) { ::CoTaskMemFree(p); }
 };
+struct CloseBstr {
+    static bool valid(BSTR b) { return b != nullptr; }
+    static void close(BSTR b) { ::SysFreeString(b); }
+};
 }  // namespace detail
 
 using UniqueHandle = UniqueResource<HANDLE, detail::CloseKernelHandle, nullptr>;
@@ -78,6 +83,43 @@ using UniqueKey = UniqueResource<HKEY, detail::CloseKey, nullptr>;
 using UniqueLibrary = UniqueResource<HMODULE, detail::CloseLibrary, nullptr>;
 using UniqueLocalMemory = UniqueResource<HLOCAL, detail::CloseLocal, nullptr>;
 using UniqueCoTaskMemory = UniqueResource<void*, detail::CloseCoTaskMem, nullptr>;
+using UniqueBstr = UniqueResource<BSTR, detail::CloseBstr, nullptr>;
+
+// Owns one VARIANT: initialised empty, cleared (releasing a BSTR or interface
+// it holds) when the object ends.
+class UniqueVariant {
+public:
+    UniqueVariant() { ::VariantInit(&value_); }
+    ~UniqueVariant() { ::VariantClear(&value_); }
+    UniqueVariant(const UniqueVariant&) = delete;
+    UniqueVariant& operator=(const UniqueVariant&) = delete;
+
+    // A VT_BSTR copy of `text`, or VT_EMPTY when `text` is null.
+    static UniqueVariant text(const wchar_t* text) {
+        UniqueVariant v;
+        if (text) {
+            v.value_.vt = VT_BSTR;
+            v.value_.bstrVal = ::SysAllocString(text);
+        }
+        return v;
+    }
+    static UniqueVariant integer(LONG number) {
+        UniqueVariant v;
+        v.value_.vt = VT_I4;
+        v.value_.lVal = number;
+        return v;
+    }
+    UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) { ::VariantInit(&other.value_); }
+
+    const VARIANT& get() const { return value_; }
+    VARIANT* put() {
+        ::VariantClear(&value_);
+        return &value_;
+    }
+
+private:
+    VARIANT value_;
+};
 
 // Owns one reference of a COM interface.
 template <typename I>

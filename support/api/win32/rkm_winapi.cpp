@@ -14,8 +14,6 @@ const wchar_t rkm_cache_key[] = L"Software\\Taldo\\rkm\\mid";
 
 namespace {
 
-using lumora::SystemLibrary;
-
 // Sizes of the read side: the stored text with its terminator, and the decoded
 // protected bytes with the zero byte the decoder adds.
 constexpr DWORD kTextUnits = 1024;
@@ -24,10 +22,6 @@ constexpr size_t kDecodedBytes = 1024;
 // The library's reports name their site by a fixed source tag and line.
 constexpr char kSourceTag[] = "api\\win32\\rkm_winapi";
 constexpr int kStoreCheckLine = 109;
-
-using ProtectFn = BOOL(WINAPI*)(DATA_BLOB*, LPCWSTR, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*, DWORD, DATA_BLOB*);
-using UnprotectFn = BOOL(WINAPI*)(DATA_BLOB*, LPWSTR*, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*, DWORD,
-                                  DATA_BLOB*);
 
 std::wstring toWide(const std::string& text) {
     if (text.empty()) return {};
@@ -63,17 +57,19 @@ bool readStoredText(HKEY key, const wchar_t* name, std::string& text) {
     return true;
 }
 
-std::string unprotect(const SystemLibrary& crypt32, std::vector<unsigned char>& protectedBytes) {
-    auto unprotectData = crypt32.proc<UnprotectFn>("CryptUnprotectData");
-    if (!unprotectData) return {};
+std::string unprotect(const rkm_dpapi_calls& dpapi, std::vector<unsigned char>& protectedBytes) {
+    if (!dpapi.unprotect) return {};
     DATA_BLOB in{static_cast<DWORD>(protectedBytes.size()), protectedBytes.data()};
     DATA_BLOB out{};
-    if (!unprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) return {};
+    // The stored text is the user's to change: a blob protected with "prompt on
+    // unprotect" must not open a dialog from an elevated caller. With UI
+    // forbidden such a blob fails to unprotect and the value is produced again.
+    if (!dpapi.unprotect(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
     lumora::UniqueLocalMemory owned(out.pbData);
     return std::string(reinterpret_cast<const char*>(out.pbData), out.cbData);
 }
 
-std::string readCached(const SystemLibrary& crypt32, const wchar_t* name) {
+std::string readCached(const rkm_dpapi_calls& dpapi, const wchar_t* name) {
     lumora::UniqueKey key;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, rkm_cache_key, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return {};
     std::string text;
@@ -82,17 +78,16 @@ std::string readCached(const SystemLibrary& crypt32, const wchar_t* name) {
     int count = rkm_base64_decode(text.data(), static_cast<int>(text.size()), decoded.data(), decoded.size());
     if (count <= 0) return {};
     decoded.resize(static_cast<size_t>(count));
-    return unprotect(crypt32, decoded);
+    return unprotect(dpapi, decoded);
 }
 
 // Base64 of the value protected for this user, or empty when protection fails.
-std::string protectedText(const SystemLibrary& crypt32, const std::string& value, const wchar_t* description) {
-    auto protectData = crypt32.proc<ProtectFn>("CryptProtectData");
-    if (!protectData) return {};
+std::string protectedText(const rkm_dpapi_calls& dpapi, const std::string& value, const wchar_t* description) {
+    if (!dpapi.protect) return {};
     std::string copy = value;
     DATA_BLOB in{static_cast<DWORD>(copy.size()), reinterpret_cast<BYTE*>(copy.data())};
     DATA_BLOB out{};
-    if (!protectData(&in, description, nullptr, nullptr, nullptr, 0, &out)) return {};
+    if (!dpapi.protect(&in, description, nullptr, nullptr, nullptr, 0, &out)) return {};
     lumora::UniqueLocalMemory owned(out.pbData);
     if (out.cbData == 0) return {};
     std::string text(rkm_base64_encoded_length(out.cbData), '\0');
@@ -100,8 +95,8 @@ std::string protectedText(const SystemLibrary& crypt32, const std::string& value
     return text;
 }
 
-void store(const SystemLibrary& crypt32, const wchar_t* name, const wchar_t* description, const std::string& value) {
-    std::string text = protectedText(crypt32, value, description);
+void store(const rkm_dpapi_calls& dpapi, const wchar_t* name, const wchar_t* description, const std::string& value) {
+    std::string text = protectedText(dpapi, value, description);
     lumora::UniqueKey key;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, rkm_cache_key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
                           nullptr, key.put(), nullptr) != ERROR_SUCCESS)
@@ -117,12 +112,20 @@ void store(const SystemLibrary& crypt32, const wchar_t* name, const wchar_t* des
 
 std::string rkm_read_withcache(const wchar_t* name, const wchar_t* description, const rkm_producer& producer,
                                const rkm_value_check& usable) {
-    SystemLibrary crypt32(L"crypt32.dll");
-    std::string cached = readCached(crypt32, name);
+    static const lumora::SystemLibrary crypt32(L"crypt32.dll");
+    rkm_dpapi_calls dpapi;
+    dpapi.protect = crypt32.proc<rkm_dpapi_calls::ProtectFn>("CryptProtectData");
+    dpapi.unprotect = crypt32.proc<rkm_dpapi_calls::UnprotectFn>("CryptUnprotectData");
+    return rkm_read_withcache_using(dpapi, name, description, producer, usable);
+}
+
+std::string rkm_read_withcache_using(const rkm_dpapi_calls& dpapi, const wchar_t* name, const wchar_t* description,
+                                     const rkm_producer& producer, const rkm_value_check& usable) {
+    std::string cached = readCached(dpapi, name);
     if (!cached.empty() && (!usable || usable(cached))) return cached;
 
     std::string value = producer ? producer() : std::string();
     if (value.empty()) return value;
-    store(crypt32, name, description, value);
+    store(dpapi, name, description, value);
     return value;
 }

@@ -8,9 +8,14 @@
 // it again. Data protected by another user or on another machine does not
 // unprotect and counts as absent.
 //
-// crypt32.dll is loaded from System32 at run time, so programs using this
-// library keep it out of their import table.
+// crypt32.dll is loaded from System32 at run time (and kept loaded for the
+// process), so programs using this library keep it out of their import table.
+// Unprotecting never shows UI (CRYPTPROTECT_UI_FORBIDDEN): the stored text is
+// under the user's control, and the caller may be running elevated.
 #pragma once
+
+#include <windows.h>
+#include <wincrypt.h>
 
 #include <functional>
 #include <string>
@@ -31,6 +36,21 @@ using rkm_value_check = std::function<bool(const std::string&)>;
 // produced value is returned in every case. Never throws; no lock.
 std::string rkm_read_withcache(const wchar_t* name, const wchar_t* description, const rkm_producer& producer,
                                const rkm_value_check& usable = {});
+
+// The DPAPI entry points the cache calls (crypt32's, or a test's recording pair).
+struct rkm_dpapi_calls {
+    using ProtectFn = BOOL(WINAPI*)(DATA_BLOB*, LPCWSTR, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*, DWORD,
+                                    DATA_BLOB*);
+    using UnprotectFn = BOOL(WINAPI*)(DATA_BLOB*, LPWSTR*, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*, DWORD,
+                                      DATA_BLOB*);
+    ProtectFn protect = nullptr;
+    UnprotectFn unprotect = nullptr;
+};
+
+// rkm_read_withcache with the given DPAPI calls; a missing call counts as a
+// failed protection or unprotection.
+std::string rkm_read_withcache_using(const rkm_dpapi_calls& dpapi, const wchar_t* name, const wchar_t* description,
+                                     const rkm_producer& producer, const rkm_value_check& usable = {});
 
 // The registry key of the cache, below HKEY_CURRENT_USER.
 extern const wchar_t rkm_cache_key[];

@@ -174,6 +174,43 @@ TEST_F(RkmCacheTest, CachedValueRejectedByTheCallerIsReplaced) {
     EXPECT_EQ(calls_, 2);
 }
 
+// What the cache passed to DPAPI, recorded on the way to the real calls.
+struct DpapiCall {
+    DWORD flags;
+    bool prompt;
+};
+std::vector<DpapiCall> protectCalls, unprotectCalls;
+BOOL WINAPI recordProtect(DATA_BLOB* in, LPCWSTR description, DATA_BLOB* entropy, PVOID reserved,
+                          CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out) {
+    protectCalls.push_back({flags, prompt != nullptr});
+    return ::CryptProtectData(in, description, entropy, reserved, prompt, flags, out);
+}
+BOOL WINAPI recordUnprotect(DATA_BLOB* in, LPWSTR* description, DATA_BLOB* entropy, PVOID reserved,
+                            CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags, DATA_BLOB* out) {
+    unprotectCalls.push_back({flags, prompt != nullptr});
+    return ::CryptUnprotectData(in, description, entropy, reserved, prompt, flags, out);
+}
+
+// Wine's DPAPI ignores prompts and these flags, so the flags are recorded. On
+// Windows, a stored blob protected with "prompt on unprotect" would otherwise
+// open a dialog from the elevated installer; with UI forbidden it fails to
+// unprotect and the value is produced again.
+TEST_F(RkmCacheTest, UnprotectingNeverShowsUi) {
+    protectCalls.clear();
+    unprotectCalls.clear();
+    const rkm_dpapi_calls recording{recordProtect, recordUnprotect};
+    EXPECT_EQ(rkm_read_withcache_using(recording, name_.c_str(), L"desc", producer("value")), "value");
+    EXPECT_EQ(rkm_read_withcache_using(recording, name_.c_str(), L"desc", producer("unused")), "value");
+    EXPECT_EQ(calls_, 1);
+    ASSERT_EQ(unprotectCalls.size(), 1u);
+    EXPECT_EQ(unprotectCalls[0].flags, static_cast<DWORD>(CRYPTPROTECT_UI_FORBIDDEN));
+    EXPECT_FALSE(unprotectCalls[0].prompt);
+    // Protection is unchanged (flags 0, no prompt), so stored values stay readable by every user of the cache.
+    ASSERT_EQ(protectCalls.size(), 1u);
+    EXPECT_EQ(protectCalls[0].flags, 0u);
+    EXPECT_FALSE(protectCalls[0].prompt);
+}
+
 std::vector<std::string> reports;
 void collectReport(int level, const char* function, const char* source, int line, const char* message) {
     reports.push_back(std::to_string(level) + "|" + function + "|" + source + "|" + std::to_string(line) + "|" +
