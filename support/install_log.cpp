@@ -6,28 +6,25 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <vector>
+
+#include "support/plain_path.h"
+#include "support/text.h"
+#include "support/unique_resource.h"
 
 namespace lumora {
 namespace {
 
 std::mutex logLock;
-FILE* logFile = nullptr;
+UniqueHandle logFile;
 std::string logPath;
 
 constexpr size_t kPathBytes = 260;
 constexpr size_t kMessageBytes = 2048;
 
 void closeLocked() {
-    if (logFile) {
-        std::fclose(logFile);
-        logFile = nullptr;
-    }
+    logFile.reset();
     logPath.clear();
-}
-
-bool isDirectory(const char* path) {
-    DWORD attributes = ::GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -49,10 +46,29 @@ void openInstallLogAt(const std::string& localAppData) {
     char file[kPathBytes];
     if (std::snprintf(base, sizeof base, "%s\\Taldo\\Lumora\\", localAppData.c_str()) >= int(sizeof base)) return;
     if (std::snprintf(folder, sizeof folder, "%sLog", base) >= int(sizeof folder)) return;
-    if (!isDirectory(folder)) ::CreateDirectoryA(folder, nullptr);
     if (std::snprintf(file, sizeof file, "%s\\%s.log", folder, "install_log") >= int(sizeof file)) return;
-    ::DeleteFileA(file);
-    logFile = std::fopen(file, "wb+");
+
+    // The process runs elevated and these folders belong to the user: a level
+    // that is a junction or link would carry the delete and the new file
+    // anywhere. Every level must be a plain folder, held open (so it cannot be
+    // swapped) until the file exists; otherwise this run has no log.
+    std::vector<UniqueHandle> held;
+    const std::wstring wideBase = ansiToWide(localAppData);
+    for (const wchar_t* level : {L"", L"\\Taldo", L"\\Taldo\\Lumora"}) {
+        held.push_back(holdPlainFolder(wideBase + level));
+        if (!held.back()) return;
+    }
+    const std::wstring wideFolder = ansiToWide(folder);
+    if (::GetFileAttributesW(wideFolder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        ::CreateDirectoryW(wideFolder.c_str(), nullptr);
+    held.push_back(holdPlainFolder(wideFolder));
+    if (!held.back()) return;
+
+    // Deleting a link removes the link, not its target; the new file is then
+    // created, never opened, and kept only when it is a plain file.
+    const std::wstring wideFile = ansiToWide(file);
+    ::DeleteFileW(wideFile.c_str());
+    logFile = createPlainFile(wideFile);
     if (logFile) logPath = file;
 }
 
@@ -80,8 +96,9 @@ void writeInstallLog(const char* format, ...) {
     ::GetLocalTime(&now);
     std::string line = " " + formatLogTime(now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond) +
                        " ---" + message + " \n";
-    std::fwrite(line.data(), 1, line.size(), logFile);
-    std::fflush(logFile);
+    // One unbuffered write per line: nothing waits in a buffer.
+    DWORD written = 0;
+    ::WriteFile(logFile.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void closeInstallLog() {

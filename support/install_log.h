@@ -12,7 +12,11 @@
 namespace lumora {
 
 // Closes an open log, then creates an empty one under the local application
-// data folder. Only the last folder level ("Log") is created.
+// data folder. Only the last folder level ("Log") is created. No link is ever
+// followed: the local application data folder, Taldo, Lumora and Log must each
+// be a plain folder (no junction or symbolic link), an existing install_log.log
+// is deleted as a name (a link goes, its target stays) and the new file must
+// be a plain file of its own; otherwise this run has no log.
 void openInstallLog();
 
 // As openInstallLog, with `localAppData` standing in for the shell folder.
