@@ -20,19 +20,23 @@ bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName,
            ERROR_SUCCESS;
 }
 
-std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName) {
+std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName, DWORD* type) {
+    DWORD ignored = REG_NONE;
+    DWORD& readType = type ? *type : ignored;
+    readType = REG_NONE;
     UniqueKey key;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return {};
     // 256 units, zero-filled: a value stored without a terminator reads back
     // whole when it has at most 255 characters. A longer value fails the query
     // (ERROR_MORE_DATA) and reads as empty rather than cut.
     wchar_t buffer[256] = {};
-    DWORD type = REG_SZ;
+    DWORD queried = REG_NONE;
     DWORD bytes = sizeof buffer;
-    if (::RegQueryValueExW(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) !=
+    if (::RegQueryValueExW(key.get(), valueName, nullptr, &queried, reinterpret_cast<BYTE*>(buffer), &bytes) !=
         ERROR_SUCCESS)
         return {};
     if (buffer[255] != L'\0') return {};  // exactly 256 units and no terminator: too long
+    readType = queried;
     return buffer;
 }
 

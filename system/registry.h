@@ -28,6 +28,8 @@ bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName,
 // HKEY_CURRENT_USER\path, value `valueName`, read into a zero-filled 512-byte
 // buffer; the text up to its first null, or empty when the key or value cannot
 // be read. A value of 256 characters or more does not fit and reads as empty.
-std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName);
+// `type`, when given, receives the value's registry type (REG_NONE when
+// nothing was read); the text is returned whatever the type.
+std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName, DWORD* type = nullptr);
 
 }  // namespace lumora

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cwchar>
+
 #include "engine/install_context.h"
 #include "support/text.h"
 #include "system/registry.h"
@@ -26,8 +29,62 @@ std::wstring chooseInstallDir(const std::wstring& registryValue, const std::wstr
     return registryValue.empty() ? defaultDir : registryValue;
 }
 
+namespace {
+
+constexpr size_t kMaxStoredLength = 255;
+
+bool isDriveLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+bool isForbiddenCharacter(wchar_t c) {
+    return c < 32 || wcschr(L"<>:\"|?*/", c) != nullptr;
+}
+
+// A name Windows opens as a device wherever it appears in a path.
+bool isDeviceName(const std::wstring& component) {
+    std::wstring stem = component.substr(0, component.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (equalsNoCase(stem, device)) return true;
+    if (stem.size() == 4 && (equalsNoCase(stem.substr(0, 3), L"COM") || equalsNoCase(stem.substr(0, 3), L"LPT")))
+        return stem[3] >= L'1' && stem[3] <= L'9';
+    return false;
+}
+
+bool isUsableComponent(const std::wstring& component) {
+    if (component.empty()) return true;
+    if (component.back() == L'.' || component.back() == L' ') return false;  // also ".", ".." and the like
+    return !isDeviceName(component);
+}
+
+bool isOnNetworkDrive(const std::wstring& folder) {
+    const wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
+    return ::GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+}  // namespace
+
+bool isUsableInstallDir(const std::wstring& folder) {
+    if (folder.size() < 3 || folder.size() > kMaxStoredLength) return false;
+    if (!isDriveLetter(folder[0]) || folder[1] != L':' || folder[2] != L'\\') return false;
+    size_t start = 3;
+    for (;;) {
+        const size_t end = std::min(folder.find(L'\\', start), folder.size());
+        const std::wstring component = folder.substr(start, end - start);
+        for (wchar_t c : component)
+            if (isForbiddenCharacter(c)) return false;
+        if (!isUsableComponent(component)) return false;
+        if (end == folder.size()) return true;
+        start = end + 1;
+    }
+}
+
 std::wstring initialInstallDir() {
-    return chooseInstallDir(regGetUserString(productKeyPath(), L"InstallDir"), defaultInstallDir());
+    DWORD type = REG_NONE;
+    std::wstring stored = regGetUserString(productKeyPath(), L"InstallDir", &type);
+    if (type != REG_SZ || !isUsableInstallDir(stored) || isOnNetworkDrive(stored)) stored.clear();
+    return chooseInstallDir(stored, defaultInstallDir());
 }
 
 }  // namespace lumora
