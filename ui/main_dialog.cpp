@@ -192,9 +192,13 @@ bool CLumoInstallMainDailog::startWorker() {
 
 void CLumoInstallMainDailog::startInstall() {
     InstallContext& context = *context_;
+    // Termination ends clients of this site inside the folder being installed
+    // into, so both are settled first; neither step changes anything on disk.
+    const std::wstring site = siteFolderFromFileName(ownModuleFileName());
+    context.siteFolder = site.empty() ? std::wstring(kProductName) : site;
+    context.installDir = pathedit_ ? pathedit_->GetText().str() : context.installDir;
     TerminateClientProcesses(context);
 
-    context.installDir = pathedit_ ? pathedit_->GetText().str() : context.installDir;
     createFolderChain(context.installDir);
     if (!checkDiskSpace(context.installDir)) return;
 
@@ -205,9 +209,6 @@ void CLumoInstallMainDailog::startInstall() {
         tiptext_->SetVisible(context.updateMode);
     }
     collapseCustomArea();
-
-    const std::wstring site = siteFolderFromFileName(ownModuleFileName());
-    context.siteFolder = site.empty() ? std::wstring(kProductName) : site;
 
     // A second attempt after a failed install: the first worker has ended, so
     // a fresh one prepares and installs again from a clean start.

@@ -1,10 +1,10 @@
-// Ending client processes: the name rule as a table, then real recorder
-// processes under Wine, and a copy of this test program named like the client.
+// Ending client processes: the name rule and the termination rule as tables,
+// then real recorder processes under Wine inside and outside the install
+// folder, and a copy of this test program named like the client.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,16 +32,56 @@ TEST(ClientTerminationTest, MatchesClientNames) {
         {L"explorer.exe", L"qenv52", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(isClientProcessName(c.exe, c.siteFolder), c.match) << std::wstring(c.exe).size();
+        EXPECT_EQ(isClientProcessName(c.exe, c.siteFolder), c.match) << ::testing::PrintToString(c.exe);
+}
+
+TEST(ClientTerminationTest, EndsOnlyClientsOfThisSessionInsideTheInstallFolder) {
+    const TerminationScope scope{100, 1, L"C:\\Program Files\\Taldo\\Lumora", L"abcd"};
+    struct Case {
+        const char* what;
+        DWORD processId;
+        DWORD sessionId;
+        const wchar_t* image;
+        bool end;
+    } cases[] = {
+        {"client in the folder", 7, 1, L"C:\\Program Files\\Taldo\\Lumora\\bin\\Lumora.exe", true},
+        {"site executable", 7, 1, L"C:\\Program Files\\Taldo\\Lumora\\abcd\\ABCD.exe", true},
+        {"effect process deeper down", 7, 1, L"C:\\Program Files\\Taldo\\Lumora\\x\\y\\deVidiRezizo.exe", true},
+        {"folder in other letters", 7, 1, L"c:\\program files\\taldo\\LUMORA\\bin\\Lumora.exe", true},
+        {"the installer itself", 100, 1, L"C:\\Program Files\\Taldo\\Lumora\\Lumora.exe", false},
+        {"another session", 7, 2, L"C:\\Program Files\\Taldo\\Lumora\\bin\\Lumora.exe", false},
+        {"another folder", 7, 1, L"C:\\Users\\u\\Downloads\\Lumora.exe", false},
+        {"folder with a longer name", 7, 1, L"C:\\Program Files\\Taldo\\Lumora2\\bin\\Lumora.exe", false},
+        {"the folder's own name", 7, 1, L"C:\\Program Files\\Taldo\\Lumora", false},
+        {"explorer named by an installer file name", 7, 1, L"C:\\Windows\\explorer.exe", false},
+        {"other program in the folder", 7, 1, L"C:\\Program Files\\Taldo\\Lumora\\bin\\helper.exe", false},
+        {"unknown image", 7, 1, L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shouldEndProcess(ProcessFacts{c.processId, c.sessionId, c.image}, scope), c.end);
+    }
+    TerminationScope anywhere = scope;
+    anywhere.installFolder.clear();
+    EXPECT_FALSE(shouldEndProcess(ProcessFacts{7, 1, L"C:\\Program Files\\Taldo\\Lumora\\bin\\Lumora.exe"}, anywhere));
+    TerminationScope driveRoot = scope;
+    driveRoot.installFolder = L"D:\\";
+    EXPECT_TRUE(shouldEndProcess(ProcessFacts{7, 1, L"D:\\bin\\Lumora.exe"}, driveRoot));
+}
+
+TEST(ClientTerminationTest, FolderPathsAreComparedInTheirFullForm) {
+    EXPECT_EQ(normalizedPath(L"C:\\\\Taldo\\Lumora\\"), L"C:\\Taldo\\Lumora");  // a drive root from the browser
+    EXPECT_EQ(normalizedPath(L"C:\\Taldo\\.\\x\\..\\Lumora"), L"C:\\Taldo\\Lumora");
+    EXPECT_EQ(normalizedPath(L"C:\\"), L"C:\\");
+    EXPECT_EQ(normalizedPath(L""), L"");
 }
 
 struct Running {
-    std::wstring name;
+    std::wstring path;
     UniqueHandle process;
 };
 
-Running startRecorder(const std::wstring& folder, const std::wstring& exeName) {
-    std::wstring path = folder + L"\\" + exeName;
+Running startRecorder(const std::wstring& path) {
     EXPECT_TRUE(test::writeFixture(L"RECORDER", path));
     std::wstring commandLine = L"\"" + path + L"\" --wait";
     STARTUPINFOW startup = {};
@@ -50,19 +90,37 @@ Running startRecorder(const std::wstring& folder, const std::wstring& exeName) {
     EXPECT_TRUE(::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                  &startup, &info));
     ::CloseHandle(info.hThread);
-    return {exeName, UniqueHandle(info.hProcess)};
+    return {path, UniqueHandle(info.hProcess)};
 }
 
-// Run inside a copy of this program named "Lumora.exe" (second half of the test): the copy
-// matches the client name and must not end itself.
+bool debugPrivilegeEnabled() {
+    UniqueHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+    LUID debug;
+    if (!::LookupPrivilegeValueW(nullptr, L"SeDebugPrivilege", &debug)) return false;
+    PRIVILEGE_SET query = {1, PRIVILEGE_SET_ALL_NECESSARY, {{debug, 0}}};
+    BOOL enabled = FALSE;
+    return ::PrivilegeCheck(token.get(), &query, &enabled) && enabled;
+}
+
+// Run inside a copy of this program named "Lumora.exe" in the install folder
+// (second half of the test): the copy matches the rule and must not end itself.
 constexpr wchar_t kMarkerVariable[] = L"LUMORA_SELF_TERMINATION_MARKER";
+
+std::wstring ownFolder() {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.rfind(L'\\'));
+}
 
 // Both halves live in one test: run side by side, the copy named "Lumora.exe"
 // would be ended by the first half.
-TEST(ClientTerminationTest, EndsRunningClientsLeavesOthersAndNeverItself) {
+TEST(ClientTerminationTest, EndsClientsInTheInstallFolderWaitsAndSparesTheRest) {
     wchar_t marker[MAX_PATH] = {};
     if (::GetEnvironmentVariableW(kMarkerVariable, marker, MAX_PATH)) {
         InstallContext context;
+        context.installDir = ownFolder();
         TerminateClientProcesses(context);
         HANDLE file = ::CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ::CloseHandle(file);
@@ -70,38 +128,60 @@ TEST(ClientTerminationTest, EndsRunningClientsLeavesOthersAndNeverItself) {
     }
 
     test::ScratchFolder scratch;
+    const std::wstring install = scratch / L"Lumora";
+    ::CreateDirectoryW(install.c_str(), nullptr);
+    for (const wchar_t* folder : {L"bin", L"qenv52", L"effects"})
+        ::CreateDirectoryW((install + L"\\" + folder).c_str(), nullptr);
+    ::CreateDirectoryW((scratch / L"Lumora2").c_str(), nullptr);
+
+    struct Planned {
+        std::wstring path;
+        bool ended;
+    } planned[] = {
+        {install + L"\\bin\\LUMORA.EXE", true},
+        {install + L"\\qenv52\\qenv52.exe", true},
+        {install + L"\\effects\\vevara.exe", true},
+        {install + L"\\bin\\NQCHAT.exe", false},     // the substring test keeps case
+        {install + L"\\bin\\bystander.exe", false},  // not a client name
+        {scratch / L"Lumora2\\Lumora.exe", false},   // a client name, another folder
+        {scratch / L"vevara.exe", false},            // the folder's parent
+    };
     std::vector<Running> processes;
-    for (const wchar_t* name : {L"vevara.exe", L"LUMORA.EXE", L"qenv52.exe", L"NQCHAT.exe", L"bystander.exe"})
-        processes.push_back(startRecorder(scratch.path(), name));
-    // Give each one time to be running before the snapshot.
-    for (Running& p : processes) ASSERT_EQ(::WaitForSingleObject(p.process.get(), 1500), WAIT_TIMEOUT) << p.name.size();
+    for (const Planned& p : planned) processes.push_back(startRecorder(p.path));
+    // Each one must be running before the snapshot is taken.
+    for (Running& p : processes)
+        ASSERT_EQ(::WaitForSingleObject(p.process.get(), 1500), WAIT_TIMEOUT) << ::testing::PrintToString(p.path);
 
     InstallContext context;  // siteFolder: the initial "qenv52"
+    context.installDir = install + L"\\";
     TerminateClientProcesses(context);
 
-    for (Running& p : processes) {
-        const bool client = p.name != L"NQCHAT.exe" && p.name != L"bystander.exe";
-        DWORD waited = ::WaitForSingleObject(p.process.get(), client ? 20000 : 1000);
-        EXPECT_EQ(waited, client ? WAIT_OBJECT_0 : WAIT_TIMEOUT) << p.name.size();
-        if (client) {
+    EXPECT_FALSE(debugPrivilegeEnabled());
+    for (size_t i = 0; i < processes.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(planned[i].path));
+        // Ended ones are gone by the time the call returns: no further wait.
+        const DWORD waited = ::WaitForSingleObject(processes[i].process.get(), planned[i].ended ? 0 : 1000);
+        EXPECT_EQ(waited, planned[i].ended ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        if (planned[i].ended) {
             DWORD code = 1;
-            ::GetExitCodeProcess(p.process.get(), &code);
+            ::GetExitCodeProcess(processes[i].process.get(), &code);
             EXPECT_EQ(code, 0u);
         } else {
-            ::TerminateProcess(p.process.get(), 1);
-            ::WaitForSingleObject(p.process.get(), 5000);
+            ::TerminateProcess(processes[i].process.get(), 1);
+            ::WaitForSingleObject(processes[i].process.get(), 5000);
         }
     }
 
-    // A copy of this program named "Lumora.exe" ends clients and survives.
+    // A copy of this program named "Lumora.exe", installing into its own folder,
+    // survives its own termination step.
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring copy = scratch / L"Lumora.exe";
+    std::wstring copy = install + L"\\Lumora.exe";
     ASSERT_TRUE(::CopyFileW(self, copy.c_str(), FALSE));
     std::wstring markerPath = scratch / L"survived";
     ::SetEnvironmentVariableW(kMarkerVariable, markerPath.c_str());
     std::wstring commandLine =
-        L"\"" + copy + L"\" --gtest_filter=ClientTerminationTest.EndsRunningClientsLeavesOthersAndNeverItself";
+        L"\"" + copy + L"\" --gtest_filter=ClientTerminationTest.EndsClientsInTheInstallFolderWaitsAndSparesTheRest";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
