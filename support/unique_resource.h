@@ -112,6 +112,7 @@ public:
     UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) { ::VariantInit(&other.value_); }
 
     const VARIANT& get() const { return value_; }
+    VARIANT* pointer() { return &value_; }
     VARIANT* put() {
         ::VariantClear(&value_);
         return &value_;

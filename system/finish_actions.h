@@ -46,12 +46,16 @@ struct FinishPageOptions {
 //  1. when runClient is selected or in update mode: opens siteExePath when that
 //     file exists, else clientExePath (SW_SHOW);
 //  2. when autoStart exists: writes (selected) or deletes (not selected) the
-//     value "lumo" = clientExePath of kRunKey;
+//     value "lumo" = clientExePath in double quotes, of kRunKey;
 //  3. when showFeatures exists and is selected or in update mode: opens
-//     kFeaturesPageUrl with the program "IEXPLORE", or when that does not
-//     start, with the default browser;
+//     kFeaturesPageUrl with the "IEXPLORE" program that App Paths names
+//     (app_paths.h), or, when there is none or it does not start, with the
+//     URL's association (the default browser);
 //  4. posts WM_CLOSE to context.window.
-// Nothing is reported; a failed start or write is ignored.
+// What is started goes through startForUser (user_launch.h): it runs as the
+// user, not with the installer's administrator token, and nothing is ever
+// started by a bare name. Nothing is reported; a failed start or write is
+// ignored.
 void commitFinishPage(InstallContext& context, const FinishPageOptions& options);
 
 }  // namespace lumora

@@ -1,10 +1,11 @@
 #include <windows.h>
-#include <shellapi.h>
 
-#include "system/finish_actions.h"
-#include "system/file_checks.h"
-#include "system/registry.h"
 #include "support/unique_resource.h"
+#include "system/app_paths.h"
+#include "system/file_checks.h"
+#include "system/finish_actions.h"
+#include "system/registry.h"
+#include "system/user_launch.h"
 
 namespace lumora {
 
@@ -13,16 +14,23 @@ const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 namespace {
 
+// A Run value is a command line: unquoted, "C:\Program Files\..." would let
+// Windows try "C:\Program.exe" first.
+std::wstring quotedCommand(const std::wstring& program) {
+    return L"\"" + program + L"\"";
+}
+
 void removeAutoStart() {
     UniqueKey run;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, run.put()) != ERROR_SUCCESS) return;
     ::RegDeleteValueW(run.get(), kOwnSiteCode);
 }
 
+// "IEXPLORE" by its App Paths entry, never by a bare-name search; without one
+// (or when it does not start) the page opens with the URL's own association.
 void openFeaturesPage() {
-    const auto viaIexplore =
-        reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", L"IEXPLORE", kFeaturesPageUrl, nullptr, SW_SHOW));
-    if (viaIexplore <= 32) ::ShellExecuteW(nullptr, L"open", kFeaturesPageUrl, nullptr, nullptr, SW_SHOW);
+    const std::wstring iexplore = iexploreProgram();
+    if (iexplore.empty() || !startForUser(iexplore, kFeaturesPageUrl)) startForUser(kFeaturesPageUrl);
 }
 
 }  // namespace
@@ -32,12 +40,12 @@ void commitFinishPage(InstallContext& context, const FinishPageOptions& options)
         const std::wstring& program = !context.siteExePath.empty() && fileExists(context.siteExePath)
                                           ? context.siteExePath
                                           : context.clientExePath;
-        if (!program.empty()) ::ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOW);
+        if (!program.empty()) startForUser(program);
     }
 
     if (options.autoStart.has_value()) {
         if (*options.autoStart)
-            regSetString(HKEY_LOCAL_MACHINE, kRunKey, kOwnSiteCode, context.clientExePath);
+            regSetString(HKEY_LOCAL_MACHINE, kRunKey, kOwnSiteCode, quotedCommand(context.clientExePath));
         else
             removeAutoStart();
     }

@@ -1,11 +1,13 @@
 // A stand-in for the client's executables in the demo payload and the tests.
 // It appends one line to <LocalAppData>\lumora-recorder.log and exits:
-//   <its own full path> TAB <its command line> LF      (UTF-8)
-// so a test can see which program was started, and with what.
+//   <its own full path> TAB <its command line> TAB parent=<parent's file name> LF   (UTF-8)
+// so a test can see which program was started, with what, and by whom (the
+// installer itself, or the desktop shell acting for the user).
 // With the argument "--wait" it stays running (for process-termination tests)
 // until it is ended.
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <string>
 
@@ -19,6 +21,22 @@ std::string toUtf8(const wchar_t* text) {
     return result;
 }
 
+// The file name of the process that started this one, or "?".
+std::wstring parentName() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return L"?";
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == ::GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    std::wstring name = L"?";
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && parent; more = ::Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == parent) name = entry.szExeFile;
+    ::CloseHandle(snapshot);
+    return name;
+}
+
 void appendRecord() {
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return;
@@ -26,7 +44,8 @@ void appendRecord() {
 
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::string line = toUtf8(self) + "\t" + toUtf8(::GetCommandLineW()) + "\n";
+    std::string line =
+        toUtf8(self) + "\t" + toUtf8(::GetCommandLineW()) + "\tparent=" + toUtf8(parentName().c_str()) + "\n";
 
     // Several recorders may start at once: retry while another one holds the file.
     for (int attempt = 0; attempt < 50; ++attempt) {
