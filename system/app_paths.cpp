@@ -11,11 +11,6 @@ namespace {
 
 constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
-bool isAbsoluteOnDrive(const std::wstring& path) {
-    return path.size() > 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-           path[1] == L':' && path[2] == L'\\';
-}
-
 }  // namespace
 
 std::wstring appPathsProgram(const wchar_t* keyName) {
@@ -32,7 +27,7 @@ std::wstring appPathsProgram(const wchar_t* keyName) {
     std::wstring path = buffer;
     if (type != REG_SZ && !(type == REG_EXPAND_SZ && path.find(L'%') == std::wstring::npos)) return {};
     if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') path = path.substr(1, path.size() - 2);
-    if (!isAbsoluteOnDrive(path) || !fileExists(path)) return {};
+    if (!startsWithDriveRoot(path) || !fileExists(path)) return {};
     return path;
 }
 

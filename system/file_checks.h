@@ -19,4 +19,11 @@ inline bool isDirectory(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// True when `path` begins with a drive letter, a colon and a backslash ("D:\"):
+// absolute on a drive, neither drive-relative ("D:x"), UNC nor a device path.
+inline bool startsWithDriveRoot(const std::wstring& path) {
+    return path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+           path[1] == L':' && path[2] == L'\\';
+}
+
 }  // namespace lumora

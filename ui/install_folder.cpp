@@ -8,6 +8,7 @@
 
 #include "engine/install_context.h"
 #include "support/text.h"
+#include "system/file_checks.h"
 #include "system/registry.h"
 
 namespace lumora {
@@ -32,10 +33,6 @@ std::wstring chooseInstallDir(const std::wstring& registryValue, const std::wstr
 namespace {
 
 constexpr size_t kMaxStoredLength = 255;
-
-bool isDriveLetter(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
 
 bool isForbiddenCharacter(wchar_t c) {
     return c < 32 || wcschr(L"<>:\"|?*/", c) != nullptr;
@@ -66,8 +63,7 @@ bool isOnNetworkDrive(const std::wstring& folder) {
 }  // namespace
 
 bool isUsableInstallDir(const std::wstring& folder) {
-    if (folder.size() < 3 || folder.size() > kMaxStoredLength) return false;
-    if (!isDriveLetter(folder[0]) || folder[1] != L':' || folder[2] != L'\\') return false;
+    if (folder.size() > kMaxStoredLength || !startsWithDriveRoot(folder)) return false;
     size_t start = 3;
     for (;;) {
         const size_t end = std::min(folder.find(L'\\', start), folder.size());
