@@ -64,8 +64,9 @@ void openInstallLogAt(const std::string& localAppData) {
     held.push_back(holdPlainFolder(wideFolder));
     if (!held.back()) return;
 
-    // Deleting a link removes the link, not its target; the new file is then
-    // created, never opened, and kept only when it is a plain file.
+    // On Windows, deleting a link removes the link, not its target (Wine
+    // differs: docs/wine-notes.md); the new file is then created, never
+    // opened, and kept only when it is a plain file with one name.
     const std::wstring wideFile = ansiToWide(file);
     ::DeleteFileW(wideFile.c_str());
     logFile = createPlainFile(wideFile);
