@@ -4,6 +4,7 @@ set(LUMORA_DEPS_DIR "${CMAKE_SOURCE_DIR}/.deps" CACHE PATH "Dependency source ca
 if(DEFINED ENV{LUMORA_DEPS_DIR})
   set(LUMORA_DEPS_DIR "$ENV{LUMORA_DEPS_DIR}" CACHE PATH "" FORCE)
 endif()
+lumora_map_build_path("${LUMORA_DEPS_DIR}" "deps/")
 
 # --- LZMA SDK 7z decoder (7zip source package, C/) -------------------------
 file(GLOB _lzma_dirs LIST_DIRECTORIES true "${LUMORA_DEPS_DIR}/src/7zip-*/C")
@@ -19,7 +20,8 @@ endforeach()
 add_library(lzma_sdk STATIC ${_lzma_sources})
 target_include_directories(lzma_sdk SYSTEM PUBLIC "${LZMA_SDK_C_DIR}")
 target_compile_definitions(lzma_sdk PUBLIC Z7_EXTRACT_ONLY)
-target_compile_options(lzma_sdk PRIVATE -w)
+# -O3 as before the project moved to -O2: extraction is what the user waits for.
+target_compile_options(lzma_sdk PRIVATE -w -O3)
 
 # --- libwebp decoder ---------------------------------------------------------
 file(GLOB _webp_dirs LIST_DIRECTORIES true "${LUMORA_DEPS_DIR}/src/libwebp-*")
@@ -31,10 +33,16 @@ endif()
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 foreach(opt WEBP_BUILD_ANIM_UTILS WEBP_BUILD_CWEBP WEBP_BUILD_DWEBP WEBP_BUILD_GIF2WEBP
             WEBP_BUILD_IMG2WEBP WEBP_BUILD_VWEBP WEBP_BUILD_WEBPINFO WEBP_BUILD_WEBPMUX
-            WEBP_BUILD_EXTRAS WEBP_BUILD_WEBP_JS WEBP_USE_THREAD WEBP_BUILD_LIBWEBPMUX)
+            WEBP_BUILD_EXTRAS WEBP_BUILD_WEBP_JS WEBP_USE_THREAD WEBP_BUILD_LIBWEBPMUX
+            WEBP_ENABLE_SIMD)
   set(${opt} OFF CACHE BOOL "" FORCE)
 endforeach()
 add_subdirectory("${LIBWEBP_DIR}" "${CMAKE_BINARY_DIR}/_deps/libwebp" EXCLUDE_FROM_ALL)
+# The skin decodes one small animation strip to BGRA, unscaled: no SIMD
+# variants (chosen at run time, ~70 KB), no scaling, no other colour spaces.
+foreach(part webpdecode webpdspdecode webputilsdecode)  # the objects of webpdecoder
+  target_compile_definitions(${part} PRIVATE WEBP_REDUCE_SIZE WEBP_REDUCE_CSP)
+endforeach()
 add_library(webp_decoder INTERFACE)
 target_link_libraries(webp_decoder INTERFACE webpdecoder)
 target_include_directories(webp_decoder SYSTEM INTERFACE "${LIBWEBP_DIR}/src")
@@ -43,6 +51,16 @@ target_include_directories(webp_decoder SYSTEM INTERFACE "${LIBWEBP_DIR}/src")
 # Only the stb folder: adding /usr/include would pull in the Linux C headers.
 add_library(stb_image_headers INTERFACE)
 target_include_directories(stb_image_headers SYSTEM INTERFACE /usr/include/stb)
+
+# --- Their notices: in dist/ and in the installer (resource NOTICES 150) -----
+set(LUMORA_NOTICES_FILE "${LUMORA_RESOURCE_DIR}/third_party_notices.txt")
+set(_notice_inputs ${_lzma_sources} "${LZMA_SDK_C_DIR}/../DOC/readme.txt" "${LIBWEBP_DIR}/COPYING"
+    "${LIBWEBP_DIR}/PATENTS" /usr/include/stb/stb_image.h)
+add_custom_command(OUTPUT "${LUMORA_NOTICES_FILE}"
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/cmake/third_party_notices.py" "${LUMORA_NOTICES_FILE}" "${PROJECT_VERSION}"
+          "${LZMA_SDK_C_DIR}" "${_lzma_sources}" "${LIBWEBP_DIR}" /usr/include/stb/stb_image.h
+  DEPENDS "${CMAKE_SOURCE_DIR}/cmake/third_party_notices.py" ${_notice_inputs} VERBATIM)
+add_custom_target(lumora_notices DEPENDS "${LUMORA_NOTICES_FILE}")
 
 # --- GoogleTest, built for MinGW from Debian's sources ----------------------
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

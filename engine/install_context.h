@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/display_queue.h"
+#include "lumora_version.h"
 
 namespace lumora {
 
@@ -35,8 +36,8 @@ constexpr UINT_PTR TIMER_FRAME = 2027;    // 3000 ms
 inline constexpr wchar_t kProductName[] = L"Lumora";
 inline constexpr wchar_t kMakerFolder[] = L"Taldo";
 inline constexpr wchar_t kOwnSiteCode[] = L"lumo";
-inline constexpr wchar_t kProductVersion[] = L"2.7.9.8";
-inline constexpr wchar_t kPublisher[] = L"Taldo\x7f51\x7edc";  // Taldo网络
+inline constexpr wchar_t kProductVersion[] = LUMORA_VERSION_WTEXT;  // project VERSION in CMakeLists.txt
+inline constexpr wchar_t kPublisher[] = L"Taldo\x7f51\x7edc";       // Taldo网络
 inline constexpr wchar_t kInitialSiteFolder[] = L"qenv52";
 
 struct InstallContext;
