@@ -13,6 +13,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     lumora::restrictDllSearchToSystem32();
+    uifw::EnableDpiAwareness();  // before any window
     ::CoInitialize(nullptr);
     ::OleInitialize(nullptr);
 

@@ -150,6 +150,11 @@ void CLumoInstallMainDailog::onWindowInit() {
 
     findKeptControls();
     SetIcon(107);
+    // Keyboard: Enter with no button focused presses the start button (when it
+    // shows), Esc presses the close button (when it shows and is enabled), so
+    // both follow the buttons' own rules.
+    m_pm.SetDefaultButton(L"starinstallbtn");
+    m_pm.SetCancelButton(L"closebtn");
 
     // Ticking the agreement raises "selectchanged" at once, which enables the start button.
     if (auto* agreement = m_pm.FindControlAs<uifw::COptionUI>(L"protcheckbtn")) agreement->Selected(true);
@@ -285,8 +290,12 @@ void CLumoInstallMainDailog::collapseCustomArea() {
 }
 
 // A layout without the size attribute gives 0x0: the window then keeps its size.
+// The layout's sizes are at 96 DPI; the window is at its display's.
 void CLumoInstallMainDailog::resizeTo(SIZE size) {
-    if (size.cx > 0 && size.cy > 0) ResizeClient(size.cx, size.cy);
+    if (size.cx > 0 && size.cy > 0) {
+        const SIZE scaled = m_pm.ScaleSize(size);
+        ResizeClient(scaled.cx, scaled.cy);
+    }
 }
 
 void CLumoInstallMainDailog::setTitle(bool agreementPage) {

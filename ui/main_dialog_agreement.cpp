@@ -33,6 +33,7 @@ void CLumoInstallMainDailog::onNonClientPress(LPARAM lParam) {
     if (currentPage() != kAgreementPage) return;
     POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     ::ScreenToClient(GetHWND(), &pt);
+    pt = m_pm.ToLayout(pt);  // the controls' places are in layout units
     if (pointIn(portcontent_, pt) || pointIn(m_pm.FindControl(L"lookprotbtn"), pt) || pointIn(closebtn_, pt) ||
         pointIn(m_pm.FindControl(L"protcheckbtn"), pt))
         return;

@@ -20,6 +20,7 @@ void CControlUI::SetText(const wchar_t* text) {
     if (next == text_) return;
     text_ = next;
     Invalidate();
+    if (manager_) manager_->AccessibleEvent(this, EVENT_OBJECT_NAMECHANGE);
 }
 
 void CControlUI::SetVisible(bool visible) {
@@ -28,10 +29,19 @@ void CControlUI::SetVisible(bool visible) {
     NeedUpdate();
 }
 
+bool CControlUI::IsShown() const {
+    for (const CControlUI* control = this; control; control = control->parent_) {
+        if (!control->visible_) return false;
+        if (control->parent_ && !control->parent_->ShowsChild(control)) return false;
+    }
+    return true;
+}
+
 void CControlUI::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Invalidate();
+    if (manager_) manager_->AccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
 }
 
 void CControlUI::SetPos(RECT rc) {
@@ -141,6 +151,8 @@ void CControlUI::SetAttribute(const wchar_t* name, const wchar_t* value) {
         SetVisible(ParseBool(value));
     } else if (n == L"enabled") {
         SetEnabled(ParseBool(value));
+    } else if (n == L"tooltip") {
+        SetToolTip(value);
     }
 }
 

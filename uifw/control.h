@@ -15,6 +15,9 @@
 //
 // Colours are 0xAARRGGBB ("#FFEE0000" in the layout); alpha 0 means unset.
 //
+// Sizes, positions, paddings, source and corner rectangles are in layout
+// units (96-DPI pixels); the window paints them at its DPI (dpi.h).
+//
 // Controls belong to their parent; the root belongs to the CPaintManagerUI.
 // All calls must be made on the window's UI thread.
 #pragma once
@@ -28,13 +31,15 @@ namespace uifw {
 class CPaintManagerUI;
 class Canvas;
 
-// Mouse input delivered to a control by its window.
-enum class UiEventType { MouseEnter, MouseLeave, ButtonDown, ButtonUp, MouseMove, DoubleClick, ScrollWheel };
+// Mouse and keyboard input delivered to a control by its window.
+enum class UiEventType { MouseEnter, MouseLeave, ButtonDown, ButtonUp, MouseMove, DoubleClick, ScrollWheel, KeyDown };
 
 struct TEventUI {
     UiEventType type = UiEventType::MouseMove;
-    POINT ptMouse = {0, 0};  // client coordinates
+    POINT ptMouse = {0, 0};  // client coordinates (layout units)
     int wheelDelta = 0;      // ScrollWheel: positive away from the user
+    UINT key = 0;            // KeyDown: the virtual key, to the focused control
+    bool handled = false;    // KeyDown: set by a control that used the key
 };
 
 class CControlUI {
@@ -55,11 +60,20 @@ public:
 
     bool IsVisible() const { return visible_; }
     virtual void SetVisible(bool visible = true);
+    // Visible and on screen: every parent visible too, and showing it (a tab
+    // layout shows only its selected page).
+    bool IsShown() const;
     bool IsEnabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled = true);
 
-    // Position in client coordinates, valid once the window has arranged its
-    // layout (after "windowinit" at the latest). SetPos moves the control; a
+    // What screen readers call a control without a text (attribute tooltip);
+    // for an edit field, the name of the field. Not shown on screen.
+    const CDuiString& GetToolTip() const { return toolTip_; }
+    void SetToolTip(const wchar_t* text) { toolTip_ = text; }
+
+    // Position in client coordinates, in layout units (dpi.h), valid once the
+    // window has arranged its layout (after "windowinit" at the latest).
+    // SetPos moves the control; a
     // float control keeps the new place (relative to its parent) and size
     // across later layout passes, other controls until the next pass.
     const RECT& GetPos() const { return pos_; }
@@ -108,6 +122,10 @@ public:
     virtual SIZE EstimateSize(SIZE available);
     // Presses on it stay client presses (not a window drag).
     virtual bool WantsMouse(POINT pt) const;
+    // Takes the keyboard focus (when shown and enabled).
+    virtual bool WantsFocus() const { return false; }
+    // Whether this (container) shows that child of its own; true for others.
+    virtual bool ShowsChild(const CControlUI* /*child*/) const { return true; }
     virtual void DoEvent(TEventUI& event);
     virtual void DoPaint(Canvas& canvas, const RECT& clip);
 
@@ -125,6 +143,7 @@ protected:
     CDuiString name_;
     CDuiString text_;
     CDuiString bkImage_;
+    CDuiString toolTip_;
     RECT pos_ = {0, 0, 0, 0};
     RECT padding_ = {0, 0, 0, 0};
     POINT floatPos_ = {0, 0};

@@ -107,6 +107,12 @@ bool CButtonUI::WantsMouse(POINT) const {
 
 void CButtonUI::DoEvent(TEventUI& event) {
     switch (event.type) {
+        case UiEventType::KeyDown:
+            if (enabled_ && (event.key == VK_SPACE || event.key == VK_RETURN)) {
+                event.handled = true;
+                Activate();  // may change or delete the window: last
+            }
+            break;
         case UiEventType::MouseEnter:
             if (enabled_) {
                 hot_ = true;
@@ -173,7 +179,13 @@ void COptionUI::Selected(bool selected, bool notify) {
     if (selected_ == selected) return;
     selected_ = selected;
     Invalidate();
+    if (manager_) manager_->AccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
     if (notify && manager_) manager_->SendNotify(this, L"selectchanged");
+}
+
+void COptionUI::DoEvent(TEventUI& event) {
+    if (event.type == UiEventType::KeyDown && event.key == VK_RETURN) return;  // the default button's
+    CButtonUI::DoEvent(event);
 }
 
 void COptionUI::Activate() {
@@ -215,6 +227,7 @@ void CProgressUI::SetValue(int value) {
     if (value == value_) return;
     value_ = value;
     Invalidate();
+    if (manager_) manager_->AccessibleEvent(this, EVENT_OBJECT_VALUECHANGE);
 }
 
 void CProgressUI::SetMinValue(int value) {

@@ -35,7 +35,8 @@ public:
 };
 
 // A push button: normal/hot/pushed/disabled images (normalimage, hotimage,
-// pushedimage, disabledimage), hottextcolor, pushedtextcolor. Raises "click".
+// pushedimage, disabledimage), hottextcolor, pushedtextcolor. Raises "click"
+// for a completed mouse press, and for Space or Enter while it has the focus.
 class CButtonUI : public CLabelUI {
 public:
     CButtonUI();
@@ -71,6 +72,7 @@ public:
 
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
     bool WantsMouse(POINT pt) const override;
+    bool WantsFocus() const override { return true; }
     void DoEvent(TEventUI& event) override;
 
 protected:
@@ -87,7 +89,8 @@ protected:
 
 // A check box: the button images when unselected, selectedimage (and
 // selectedhotimage) when selected; attribute selected="true|false".
-// Clicking toggles the selection.
+// Clicking, or Space while it has the focus, toggles the selection (Enter is
+// left to the window's default button).
 class COptionUI : public CButtonUI {
 public:
     const wchar_t* GetClass() const override { return L"Option"; }
@@ -101,6 +104,7 @@ public:
     }
     void Activate() override;
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
+    void DoEvent(TEventUI& event) override;
 
 protected:
     void PaintStatusImage(Canvas& canvas) override;
@@ -142,7 +146,8 @@ protected:
 };
 
 // A single-line field showing a text over its background image (edit.png).
-// Read-only: the user cannot type into it; the window sets its text.
+// Read-only: the user cannot type into it; the window sets its text. It takes
+// the focus, so that the keyboard (and a screen reader) can reach its text.
 class CEditUI : public CLabelUI {
 public:
     CEditUI();
@@ -151,6 +156,7 @@ public:
     bool IsReadOnly() const { return readOnly_; }
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
     bool WantsMouse(POINT pt) const override;
+    bool WantsFocus() const override { return true; }
 
 private:
     bool readOnly_ = true;

@@ -12,6 +12,7 @@ struct ImageData {
     int width = 0;
     int height = 0;
     bool hasAlpha = false;         // some pixel is not fully opaque
+    int scale = 1;                 // image pixels per layout unit: 2 for the "@2x" copy of a skin image
     std::vector<uint32_t> pixels;  // width*height, rows top-down, 0xAARRGGBB premultiplied
 };
 

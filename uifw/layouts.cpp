@@ -67,6 +67,13 @@ RECT CContainerUI::InnerRect() const {
     return rc;
 }
 
+bool CContainerUI::ShowsChild(const CControlUI* child) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        if (children_[static_cast<size_t>(i)] == child) return IsChildShown(i);
+    }
+    return false;
+}
+
 bool CContainerUI::IsChildShown(int index) const {
     const CControlUI* child = GetItemAt(index);
     return child && child->IsVisible();

@@ -37,6 +37,7 @@ public:
     void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
     CControlUI* FindControlAt(POINT pt) override;
     CControlUI* FindControlByName(const wchar_t* name) override;
+    bool ShowsChild(const CControlUI* child) const override;
     void DoPaint(Canvas& canvas, const RECT& clip) override;
 
 protected:

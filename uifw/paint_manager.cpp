@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "uifw/accessible.h"
 #include "uifw/attribute_values.h"
 #include "uifw/canvas.h"
+#include "uifw/controls.h"
 #include "uifw/dialog_builder.h"
+#include "uifw/dpi.h"
+#include "uifw/focus_order.h"
 #include "uifw/image_decoder.h"
 #include "uifw/markup.h"
 #include "uifw/skin_source.h"
@@ -20,9 +24,17 @@ HINSTANCE g_instance = nullptr;
 HINSTANCE g_resourceDll = nullptr;
 CDuiString g_resourcePath;
 
+// The focus mark: a frame this far outside the focused control, one unit thick.
+constexpr int kFocusMarkGap = 2;
+constexpr uint32_t kFocusMarkColor = 0xFF404040;
+
+// From this DPI on (96 times the square root of 2) the "@2x" image is the
+// closer one: it is reduced less than the plain one would be enlarged.
+constexpr int kDoubleImageDpi = 136;
+
 HFONT createFont(const wchar_t* face, int size, bool bold, bool underline, bool italic) {
     LOGFONTW font = {};
-    font.lfHeight = -size;  // character height in pixels
+    font.lfHeight = -size;  // character height in device pixels
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfUnderline = underline ? TRUE : FALSE;
     font.lfItalic = italic ? TRUE : FALSE;
@@ -106,8 +118,10 @@ void CPaintManagerUI::MessageLoop() {
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
+    // Screen readers holding our objects are cut off first.
+    accessibility_.reset();
     // Controls tell us when they go; nothing of ours may be touched after this.
-    hot_ = capture_ = nullptr;
+    hot_ = capture_ = focus_ = nullptr;
     std::unique_ptr<CControlUI> root = std::move(root_);
     root.reset();
 }
@@ -186,12 +200,21 @@ void CPaintManagerUI::SetWindowAttribute(const wchar_t* name, const wchar_t* val
 
 void CPaintManagerUI::AddFont(int index, const wchar_t* face, int size, bool bold, bool underline, bool italic,
                               bool isDefault) {
-    UniqueFont handle(createFont(face, size, bold, underline, italic));
-    if (!handle.valid()) return;
+    Font made;
+    made.spec = {face ? face : L"", size, bold, underline, italic};
+    MakeFont(made);
+    if (!made.handle.valid()) return;
     Font& font = fonts_[index];  // a repeated index replaces the earlier font
+    font = std::move(made);
+    if (isDefault) defaultFont_ = &font;
+}
+
+void CPaintManagerUI::MakeFont(Font& font) {
+    const FontSpec& spec = font.spec;
+    UniqueFont handle(createFont(spec.face.c_str(), ScaleValue(spec.size), spec.bold, spec.underline, spec.italic));
+    if (!handle.valid()) return;
     font.height = lineHeight(handle.get());
     font.handle = std::move(handle);
-    if (isDefault) defaultFont_ = &font;
 }
 
 HFONT CPaintManagerUI::GetFont(int index) const {
@@ -202,24 +225,61 @@ HFONT CPaintManagerUI::GetFont(int index) const {
 
 int CPaintManagerUI::GetFontHeight(int index) const {
     auto found = fonts_.find(index);
-    if (found != fonts_.end()) return found->second.height;
-    return defaultFont_ ? defaultFont_->height : 16;
+    const int device = found != fonts_.end() ? found->second.height : (defaultFont_ ? defaultFont_->height : 16);
+    return UnscaleFromDpiCeil(device, dpi_);
+}
+
+void CPaintManagerUI::SetDpi(int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    for (auto& entry : fonts_) MakeFont(entry.second);
+    NeedUpdate();
+}
+
+int CPaintManagerUI::ScaleValue(int layoutUnits) const {
+    return ScaleToDpi(layoutUnits, dpi_);
+}
+
+SIZE CPaintManagerUI::ScaleSize(SIZE layout) const {
+    return {ScaleValue(layout.cx), ScaleValue(layout.cy)};
+}
+
+RECT CPaintManagerUI::ToDevice(const RECT& layout) const {
+    return {ScaleValue(layout.left), ScaleValue(layout.top), ScaleValue(layout.right), ScaleValue(layout.bottom)};
+}
+
+POINT CPaintManagerUI::ToLayout(POINT device) const {
+    return {UnscaleFromDpi(device.x, dpi_), UnscaleFromDpi(device.y, dpi_)};
 }
 
 const ImageData* CPaintManagerUI::GetImage(const wchar_t* file) {
     if (!file || !*file) return nullptr;
-    auto found = images_.find(file);
-    if (found != images_.end()) return found->second.get();
-    std::unique_ptr<ImageData> image;
-    std::vector<unsigned char> bytes;
-    if (ReadSkinFile(file, bytes)) {
-        image = std::make_unique<ImageData>();
-        if (!DecodeImage(bytes.data(), bytes.size(), *image)) image.reset();
+    auto load = [this](const std::wstring& name, int scale) -> const ImageData* {
+        auto found = images_.find(name);
+        if (found != images_.end()) return found->second.get();
+        std::unique_ptr<ImageData> image;
+        std::vector<unsigned char> bytes;
+        if (ReadSkinFile(name.c_str(), bytes)) {
+            image = std::make_unique<ImageData>();
+            if (DecodeImage(bytes.data(), bytes.size(), *image))
+                image->scale = scale;
+            else
+                image.reset();
+        }
+        // A failed image is remembered too: it is not read again on every paint.
+        const ImageData* result = image.get();
+        images_[name] = std::move(image);
+        return result;
+    };
+    const std::wstring name(file);
+    if (dpi_ >= kDoubleImageDpi) {
+        const size_t dot = name.find_last_of(L'.');
+        const size_t slash = name.find_last_of(L"\\/");
+        const bool hasExtension = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+        const std::wstring doubled = hasExtension ? name.substr(0, dot) + L"@2x" + name.substr(dot) : name + L"@2x";
+        if (const ImageData* image = load(doubled, 2)) return image;
     }
-    // A failed image is remembered too: it is not read again on every paint.
-    const ImageData* result = image.get();
-    images_[file] = std::move(image);
-    return result;
+    return load(name, 1);
 }
 
 void CPaintManagerUI::AddDefaultAttributes(const wchar_t* controlClass,
@@ -261,6 +321,7 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const wchar_t* type, WPARAM
     if (window_) {
         ::GetCursorPos(&msg.ptMouse);
         ::ScreenToClient(window_, &msg.ptMouse);
+        msg.ptMouse = ToLayout(msg.ptMouse);
     }
     // A copy: a notifier may register or remove notifiers while handling.
     const std::vector<INotifyUI*> notifiers = notifiers_;
@@ -273,22 +334,31 @@ void CPaintManagerUI::NeedUpdate() {
 }
 
 void CPaintManagerUI::Invalidate(const RECT& rect) {
-    if (window_ && rect.right > rect.left && rect.bottom > rect.top) ::InvalidateRect(window_, &rect, FALSE);
+    if (window_ && rect.right > rect.left && rect.bottom > rect.top) {
+        const RECT device = ToDevice(rect);
+        ::InvalidateRect(window_, &device, FALSE);
+    }
 }
 
 void CPaintManagerUI::UpdateLayout() {
     if (!needUpdate_ || !root_) return;
     needUpdate_ = false;
     RECT client = {0, 0, initSize_.cx, initSize_.cy};
-    if (window_) ::GetClientRect(window_, &client);
+    if (window_) {
+        ::GetClientRect(window_, &client);
+        client.right = UnscaleFromDpiCeil(client.right, dpi_);
+        client.bottom = UnscaleFromDpiCeil(client.bottom, dpi_);
+    }
     root_->SetPos(client);
 }
 
 void CPaintManagerUI::PaintTo(Canvas& canvas) {
     UpdateLayout();
-    const RECT all = {0, 0, canvas.width(), canvas.height()};
+    canvas.SetDpi(dpi_);
+    const RECT all = {0, 0, UnscaleFromDpiCeil(canvas.width(), dpi_), UnscaleFromDpiCeil(canvas.height(), dpi_)};
     canvas.FillRect(all, 0xFFFFFFFF);
     if (root_) root_->DoPaint(canvas, all);
+    PaintFocusMark(canvas);
 }
 
 void CPaintManagerUI::Paint() {
@@ -298,14 +368,89 @@ void CPaintManagerUI::Paint() {
     RECT client;
     ::GetClientRect(window_, &client);
     if (!backBuffer_) backBuffer_ = std::make_unique<Canvas>();
+    backBuffer_->SetDpi(dpi_);
     if (backBuffer_->Resize(client.right, client.bottom)) {
-        backBuffer_->PushClip(ps.rcPaint);
-        backBuffer_->FillRect(ps.rcPaint, 0xFFFFFFFF);
-        if (root_) root_->DoPaint(*backBuffer_, ps.rcPaint);
+        // The controls that touch the damaged device pixels, in layout units.
+        const RECT layout = {UnscaleFromDpi(ps.rcPaint.left, dpi_), UnscaleFromDpi(ps.rcPaint.top, dpi_),
+                             UnscaleFromDpiCeil(ps.rcPaint.right, dpi_), UnscaleFromDpiCeil(ps.rcPaint.bottom, dpi_)};
+        backBuffer_->PushDeviceClip(ps.rcPaint);
+        backBuffer_->FillRect(layout, 0xFFFFFFFF);
+        if (root_) root_->DoPaint(*backBuffer_, layout);
+        PaintFocusMark(*backBuffer_);
         backBuffer_->PopClip();
         backBuffer_->BlitTo(dc, ps.rcPaint);
     }
     ::EndPaint(window_, &ps);
+}
+
+CControlUI* CPaintManagerUI::GetActiveFocus() const {
+    return focus_ && CanTakeFocus(focus_) ? focus_ : nullptr;
+}
+
+bool CPaintManagerUI::HasWindowFocus() const {
+    return window_ && ::GetFocus() == window_;
+}
+
+void CPaintManagerUI::PaintFocusMark(Canvas& canvas) {
+    CControlUI* focused = GetActiveFocus();
+    if (!focused || !focusMarkShown_ || (window_ && !HasWindowFocus())) return;
+    RECT mark = focused->GetPos();
+    ::InflateRect(&mark, kFocusMarkGap + 1, kFocusMarkGap + 1);
+    canvas.FrameRect(mark, kFocusMarkColor, 1);
+}
+
+void CPaintManagerUI::InvalidateFocusMark() {
+    if (!focus_) return;
+    RECT mark = focus_->GetPos();
+    ::InflateRect(&mark, kFocusMarkGap + 1, kFocusMarkGap + 1);
+    Invalidate(mark);
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+    if (control == focus_) return;
+    InvalidateFocusMark();
+    focus_ = control;
+    InvalidateFocusMark();
+    if (focus_ && HasWindowFocus()) AccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
+}
+
+void CPaintManagerUI::AccessibleEvent(CControlUI* control, DWORD event) {
+    if (window_) NotifyAccessibleEvent(window_, root_.get(), control, event);
+}
+
+void CPaintManagerUI::PressNamedButton(const std::wstring& name) {
+    if (name.empty()) return;
+    auto* button = dynamic_cast<CButtonUI*>(FindControl(name.c_str()));
+    if (button && button->IsShown() && button->IsEnabled()) button->Activate();  // may close the window: last
+}
+
+// Returns true when the key was used.
+bool CPaintManagerUI::HandleKey(WPARAM key) {
+    if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE && key != VK_UP && key != VK_DOWN &&
+        key != VK_PRIOR && key != VK_NEXT && key != VK_HOME && key != VK_END)
+        return false;
+    if (!focusMarkShown_) {
+        focusMarkShown_ = true;
+        InvalidateFocusMark();
+    }
+    if (key == VK_TAB) {
+        const bool backwards = ::GetKeyState(VK_SHIFT) < 0;
+        if (CControlUI* next = NextInFocusOrder(root_.get(), GetActiveFocus(), !backwards)) SetFocus(next);
+        return true;
+    }
+    if (key == VK_ESCAPE) {
+        PressNamedButton(cancelButton_);
+        return true;
+    }
+    if (CControlUI* focused = GetActiveFocus()) {
+        TEventUI event;
+        event.type = UiEventType::KeyDown;
+        event.key = static_cast<UINT>(key);
+        focused->DoEvent(event);  // may close the window: nothing of ours after it when used
+        if (event.handled) return true;
+    }
+    if (key == VK_RETURN) PressNamedButton(defaultButton_);
+    return true;
 }
 
 void CPaintManagerUI::SetCapture(CControlUI* control) {
@@ -321,11 +466,17 @@ void CPaintManagerUI::SetCapture(CControlUI* control) {
 void CPaintManagerUI::RemovedControl(CControlUI* control) {
     if (hot_ == control) hot_ = nullptr;
     if (capture_ == control) capture_ = nullptr;
+    if (focus_ == control) focus_ = nullptr;
 }
 
-LRESULT CPaintManagerUI::HitTest(POINT pt) const {
+LRESULT CPaintManagerUI::HitTest(POINT devicePt) const {
+    const POINT pt = ToLayout(devicePt);
     RECT client = {0, 0, initSize_.cx, initSize_.cy};
-    if (window_) ::GetClientRect(window_, &client);
+    if (window_) {
+        ::GetClientRect(window_, &client);
+        client.right = UnscaleFromDpiCeil(client.right, dpi_);
+        client.bottom = UnscaleFromDpiCeil(client.bottom, dpi_);
+    }
     // The caption band: caption_ left/right are insets from the sides, top and
     // bottom are offsets from the top.
     const RECT caption = {client.left + caption_.left, client.top + caption_.top, client.right - caption_.right,
@@ -354,7 +505,7 @@ void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) {
 }
 
 void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    POINT pt = ToLayout({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     TEventUI event;
     event.ptMouse = pt;
     switch (uMsg) {
@@ -382,6 +533,7 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             event.type = uMsg == WM_LBUTTONDOWN ? UiEventType::ButtonDown : UiEventType::DoubleClick;
             CControlUI* control = FindControl(pt);
             SetHot(control, pt);
+            if (control && CanTakeFocus(control)) SetFocus(control);
             if (control && control->IsEnabled()) control->DoEvent(event);
             return;
         }
@@ -393,7 +545,9 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return;
         }
         case WM_MOUSEWHEEL: {
-            ::ScreenToClient(window_, &pt);
+            POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::ScreenToClient(window_, &screen);
+            pt = ToLayout(screen);
             event.ptMouse = pt;
             event.type = UiEventType::ScrollWheel;
             event.wheelDelta = GET_WHEEL_DELTA_WPARAM(wParam);
@@ -437,6 +591,27 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         case WM_SIZE:
             NeedUpdate();
             return false;
+        case WM_KEYDOWN:
+            if (HandleKey(wParam)) {
+                lResult = 0;
+                return true;
+            }
+            return false;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateFocusMark();
+            if (uMsg == WM_SETFOCUS && GetActiveFocus()) AccessibleEvent(focus_, EVENT_OBJECT_FOCUS);
+            return false;
+        case WM_DESTROY:
+            accessibility_.reset();  // screen readers still holding the window's object are cut off
+            return false;
+        case WM_GETOBJECT:
+            if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT) && root_) {
+                if (!accessibility_) accessibility_ = std::make_unique<WindowAccessibility>(*this);
+                lResult = accessibility_->Answer(wParam);
+                return lResult != 0;
+            }
+            return false;
         case WM_MOUSEMOVE:
         case WM_MOUSELEAVE:
         case WM_LBUTTONDOWN:
@@ -458,6 +633,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             }
             return false;
         default:
+            if (uMsg == AccessibleActionMessage()) {
+                CarryOutAccessibleAction(root_.get(), wParam);
+                lResult = 0;
+                return true;
+            }
             return false;
     }
 }

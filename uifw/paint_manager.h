@@ -1,8 +1,24 @@
 // CPaintManagerUI: one per window. Holds the window's skin (the archive or
 // folder its files come from), the control tree built from its layout, the
 // layout's window attributes and fonts, the decoded image cache, and the
-// notifiers; it paints the tree and turns mouse messages into control events
-// and notifications.
+// notifiers; it paints the tree and turns mouse and keyboard messages into
+// control events and notifications. It keeps the keyboard focus among the
+// controls and answers screen readers (accessible.h).
+//
+// Units: everything the layout gives and every control position is in layout
+// units (96-DPI pixels, dpi.h); the manager paints them at the window's DPI
+// (SetDpi) and converts window messages' device pixels on the way in. Fonts
+// are made for the current DPI; images are taken from the skin's "@2x" copy
+// (name@2x.png for name.png) where that is the closer size and it exists.
+//
+// Keyboard: Tab and Shift+Tab move the focus through the shown, enabled
+// controls that take it (buttons, options, edit fields, text views) in
+// reading order (focus_order.h); the focused control gets Space, Enter and the
+// arrow keys (buttons press on Space and Enter, options toggle on Space, text
+// views scroll); Enter that no control takes presses the default button, Esc
+// presses the cancel button, each only while shown and enabled. A mark is
+// drawn around the focused control once the keyboard has been used. Mouse
+// presses on a control that takes the focus move it there.
 //
 // Process-wide settings are static: the instance (module of the program,
 // used for its icon and as the default resource module) and the resource
@@ -27,6 +43,7 @@ namespace uifw {
 
 class Canvas;
 class SkinSource;
+class WindowAccessibility;
 struct ImageData;
 
 // Where a window's skin files come from (WindowImplBase::GetResourceType).
@@ -77,7 +94,20 @@ public:
         return dynamic_cast<T*>(FindControl(name));
     }
 
-    // Window attributes from the layout (zero when the layout has none).
+    // Display scale: the DPI the window is painted at (default 96). Setting
+    // another one makes the fonts for it, picks the images for it and
+    // arranges and repaints the window; control positions do not change.
+    void SetDpi(int dpi);
+    int GetDpi() const { return dpi_; }
+    // Layout units to device pixels at the current DPI, and back (a point to
+    // the layout unit it lies in).
+    int ScaleValue(int layoutUnits) const;
+    SIZE ScaleSize(SIZE layout) const;
+    RECT ToDevice(const RECT& layout) const;
+    POINT ToLayout(POINT device) const;
+
+    // Window attributes from the layout, in layout units (zero when the layout
+    // has none).
     SIZE GetInitSize() const { return initSize_; }
     SIZE GetMinInfo() const { return minInfo_; }
     SIZE GetMaxInfo() const { return maxInfo_; }
@@ -87,10 +117,13 @@ public:
     POINT GetShadowOffset() const { return shadowOffset_; }
     DWORD GetShadowColor() const { return shadowColor_; }
 
-    // Fonts by layout index; an unknown index gives the default font.
+    // Fonts by layout index, made for the current DPI; an unknown index gives
+    // the default font.
     HFONT GetFont(int index) const;
-    int GetFontHeight(int index) const;  // line height in pixels
-    // The decoded image for a skin file name (cached), or null.
+    int GetFontHeight(int index) const;  // line height in layout units
+    // The decoded image for a skin file name (cached), or null: its "@2x"
+    // copy (ImageData::scale 2) when the DPI is nearer 192 than 96 and the
+    // skin has one, else the file itself.
     const ImageData* GetImage(const wchar_t* file);
     // Default attributes for a control class ("Option"), applied before the
     // control's own; null when none.
@@ -112,8 +145,21 @@ public:
     void SetCapture(CControlUI* control);  // mouse capture to a control (null releases)
     CControlUI* GetCapture() const { return capture_; }
 
-    // Window hit test in client coordinates: HTCAPTION over the caption area
-    // except on controls that take the mouse, else HTCLIENT.
+    // Keyboard focus among the controls (null: none). SetFocus takes any
+    // control; keys and the mark only reach it while it is shown and enabled.
+    void SetFocus(CControlUI* control);
+    CControlUI* GetFocus() const { return focus_; }
+    // The focused control when it can take keys now, else null.
+    CControlUI* GetActiveFocus() const;
+    bool IsFocusMarkShown() const { return focusMarkShown_; }
+    // Named buttons that Enter (when no focused control takes it) and Esc press.
+    void SetDefaultButton(const wchar_t* name) { defaultButton_ = name ? name : L""; }
+    const std::wstring& GetDefaultButton() const { return defaultButton_; }
+    void SetCancelButton(const wchar_t* name) { cancelButton_ = name ? name : L""; }
+
+    // Window hit test at a point in device pixels of the client area:
+    // HTCAPTION over the caption area except on controls that take the mouse,
+    // else HTCLIENT.
     LRESULT HitTest(POINT pt) const;
     // Filters, then the framework's handling of paint and mouse messages;
     // true when handled (result in lResult).
@@ -125,22 +171,37 @@ public:
     void AddFont(int index, const wchar_t* face, int size, bool bold, bool underline, bool italic, bool isDefault);
     void AddDefaultAttributes(const wchar_t* controlClass,
                               std::vector<std::pair<std::wstring, std::wstring>> attributes);
-    void RemovedControl(CControlUI* control);  // forgets hot/captured references
+    void RemovedControl(CControlUI* control);  // forgets hot/captured/focused references
+    // Tells screen readers that a control changed (EVENT_OBJECT_* of NotifyWinEvent).
+    void AccessibleEvent(CControlUI* control, DWORD event);
 
 private:
+    struct FontSpec {
+        std::wstring face;
+        int size = 0;
+        bool bold = false, underline = false, italic = false;
+    };
+    struct Font {
+        FontSpec spec;
+        UniqueFont handle;
+        int height = 0;  // device pixels
+    };
+
     void Paint();
+    void PaintFocusMark(Canvas& canvas);
+    void InvalidateFocusMark();
+    void MakeFont(Font& font);
     void HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    bool HandleKey(WPARAM key);
+    void PressNamedButton(const std::wstring& name);
     void SetHot(CControlUI* control, POINT pt);
+    bool HasWindowFocus() const;
 
     HWND window_ = nullptr;
     std::unique_ptr<SkinSource> skin_;
     std::unique_ptr<CControlUI> root_;
     std::vector<INotifyUI*> notifiers_;
     std::vector<IMessageFilterUI*> filters_;
-    struct Font {
-        UniqueFont handle;
-        int height = 0;
-    };
     std::map<int, Font> fonts_;
     const Font* defaultFont_ = nullptr;                          // one of fonts_
     std::map<std::wstring, std::unique_ptr<ImageData>> images_;  // null entry: failed to load
@@ -148,6 +209,12 @@ private:
     std::unique_ptr<Canvas> backBuffer_;
     CControlUI* hot_ = nullptr;
     CControlUI* capture_ = nullptr;
+    CControlUI* focus_ = nullptr;
+    bool focusMarkShown_ = false;
+    std::wstring defaultButton_;
+    std::wstring cancelButton_;
+    std::unique_ptr<WindowAccessibility> accessibility_;
+    int dpi_ = 96;
     SIZE initSize_ = {0, 0};
     SIZE minInfo_ = {0, 0};
     SIZE maxInfo_ = {0, 0};

@@ -59,10 +59,13 @@ RECT CRichEditUI::TextRect() const {
 }
 
 void CRichEditUI::Rewrap() {
+    if (!manager_) return;
+    // Lines are measured with the font of the current DPI, in device pixels.
     const RECT area = TextRect();
-    const int width = area.right - area.left;
-    if (width == wrappedWidth_ || !manager_) return;
+    const int width = manager_->ScaleValue(area.right - area.left);
+    if (width == wrappedWidth_ && wrappedDpi_ == manager_->GetDpi()) return;
     wrappedWidth_ = width;
+    wrappedDpi_ = manager_->GetDpi();
     lines_.clear();
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, manager_->GetFont(font_));
@@ -165,6 +168,32 @@ RECT CRichEditUI::ThumbRect() const {
 
 void CRichEditUI::DoEvent(TEventUI& event) {
     switch (event.type) {
+        case UiEventType::KeyDown:
+            event.handled = true;
+            switch (event.key) {
+                case VK_UP:
+                    LineUp();
+                    break;
+                case VK_DOWN:
+                    LineDown();
+                    break;
+                case VK_PRIOR:
+                    PageUp();
+                    break;
+                case VK_NEXT:
+                    PageDown();
+                    break;
+                case VK_HOME:
+                    SetScrollPos(0);
+                    break;
+                case VK_END:
+                    SetScrollPos(GetScrollRange());
+                    break;
+                default:
+                    event.handled = false;
+                    break;
+            }
+            break;
         case UiEventType::ScrollWheel: {
             const int steps = event.wheelDelta / WHEEL_DELTA;
             SetScrollPos(scrollPos_ -

@@ -2,7 +2,8 @@
 // vertical scroll bar drawn from the skin images scrolltop.png (up arrow),
 // scrollbottom.png (down arrow), scrollbk.png (track) and scrollthum.png
 // (thumb). The view scrolls with the mouse wheel, by dragging the thumb,
-// by clicking the arrows (one line) and the track (one page).
+// by clicking the arrows (one line) and the track (one page), and with the
+// keys while it has the focus (Up/Down a line, Page Up/Down a page, Home/End).
 // Layout attributes: those of a label plus vscrollbar="true|false" and
 // scrollbarwidth (default 10); multiline and readonly are accepted (the view
 // is always both).
@@ -35,6 +36,7 @@ public:
 
     void SetAttribute(const wchar_t* name, const wchar_t* value) override;
     bool WantsMouse(POINT) const override { return true; }
+    bool WantsFocus() const override { return true; }
     void DoEvent(TEventUI& event) override;
 
 protected:
@@ -54,7 +56,8 @@ private:
     void Rewrap();  // breaks text_ into lines_ for the text area's width
 
     std::vector<Line> lines_;
-    int wrappedWidth_ = -1;
+    int wrappedWidth_ = -1;  // device pixels, at wrappedDpi_
+    int wrappedDpi_ = 0;
     int lineHeight_ = 16;
     int scrollPos_ = 0;
     int scrollBarWidth_ = 10;

@@ -3,6 +3,7 @@
 
 #include "uifw/control.h"
 #include "uifw/controls.h"
+#include "uifw/dpi.h"
 #include "uifw/layouts.h"
 #include "uifw/notify.h"
 #include "uifw/paint_manager.h"

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "uifw/dpi.h"
 #include "uifw/shadow_window.h"
 
 namespace uifw {
@@ -64,8 +65,9 @@ LRESULT WindowImplBase::OnCreate() {
     if (!m_pm.LoadLayout(file.GetData(), this)) return -1;
     m_pm.AddNotifier(this);
     m_pm.AddMessageFilter(this);
+    m_pm.SetDpi(WindowDpi(hwnd_));
 
-    const SIZE size = m_pm.GetInitSize();
+    const SIZE size = m_pm.ScaleSize(m_pm.GetInitSize());
     if (size.cx > 0 && size.cy > 0) {
         ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -73,10 +75,7 @@ LRESULT WindowImplBase::OnCreate() {
         ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    if (m_pm.GetShadowSize() > 0) {
-        shadow_ = std::make_unique<ShadowWindow>(hwnd_, m_pm.GetShadowSize(), m_pm.GetShadowOffset(),
-                                                 m_pm.GetShadowColor(), m_pm.GetRoundCorner());
-    }
+    ResetShadow();
     OnSize();
     InitWindow();
     ::PostMessageW(hwnd_, windowInitMessage(), 0, 0);
@@ -89,8 +88,32 @@ LRESULT WindowImplBase::OnNcHitTest(LPARAM lParam) {
     return m_pm.HitTest(pt);
 }
 
+void WindowImplBase::ResetShadow() {
+    shadow_.reset();
+    if (m_pm.GetShadowSize() <= 0) return;
+    const POINT offset = m_pm.GetShadowOffset();
+    shadow_ = std::make_unique<ShadowWindow>(hwnd_, m_pm.ScaleValue(m_pm.GetShadowSize()),
+                                             POINT{m_pm.ScaleValue(offset.x), m_pm.ScaleValue(offset.y)},
+                                             m_pm.GetShadowColor(), m_pm.ScaleSize(m_pm.GetRoundCorner()));
+}
+
+void WindowImplBase::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    const int dpi = LOWORD(wParam);  // the same along both axes
+    if (dpi <= 0 || dpi == m_pm.GetDpi()) return;
+    // The new DPI first: the size limits and the corners the move brings use it.
+    m_pm.SetDpi(dpi);
+    ResetShadow();
+    if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
+        ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    OnSize();
+    if (shadow_) shadow_->Update();
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void WindowImplBase::OnSize() {
-    const SIZE corner = m_pm.GetRoundCorner();
+    const SIZE corner = m_pm.ScaleSize(m_pm.GetRoundCorner());
     RECT window;
     ::GetWindowRect(hwnd_, &window);
     if (corner.cx > 0 || corner.cy > 0) {
@@ -108,7 +131,7 @@ void WindowImplBase::OnSize() {
 
 void WindowImplBase::OnGetMinMaxInfo(LPARAM lParam) {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    const SIZE minSize = m_pm.GetMinInfo(), maxSize = m_pm.GetMaxInfo();
+    const SIZE minSize = m_pm.ScaleSize(m_pm.GetMinInfo()), maxSize = m_pm.ScaleSize(m_pm.GetMaxInfo());
     if (minSize.cx > 0) info->ptMinTrackSize.x = minSize.cx;
     if (minSize.cy > 0) info->ptMinTrackSize.y = minSize.cy;
     if (maxSize.cx > 0) info->ptMaxTrackSize.x = maxSize.cx;
@@ -131,6 +154,9 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return OnNcHitTest(lParam);
         case WM_GETMINMAXINFO:
             OnGetMinMaxInfo(lParam);
+            return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(wParam, lParam);
             return 0;
         case WM_SIZE:
             OnSize();  // then the paint manager re-arranges too

@@ -6,6 +6,13 @@
 // "windowinit" once before the first paint. When the skin or the layout
 // cannot be loaded, creation fails (Create returns null).
 //
+// Display scale: the window takes the DPI of its display at creation
+// (WindowDpi) and scales the layout's size, minimum and maximum size, round
+// corners and shadow by it, as the paint manager scales the controls and
+// fonts. Moved to a display of another DPI (WM_DPICHANGED, for a per-monitor
+// aware process: see EnableDpiAwareness), it takes the new DPI and the
+// rectangle the system suggests, and arranges and paints itself anew.
+//
 // Message order: HandleMessage (the derived class sees every message first
 // when it overrides it and calls this one for the rest) → the framework's
 // window handling (creation, hit test, sizing, min/max size, closing) →
@@ -61,6 +68,8 @@ protected:
 private:
     LRESULT OnCreate();
     LRESULT OnNcHitTest(LPARAM lParam);
+    void OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    void ResetShadow();
     void OnSize();
     void OnGetMinMaxInfo(LPARAM lParam);
     void RaiseWindowInit();

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Draws the installer skin's images (Python standard library only).
 
-Shapes are described by signed distance functions and drawn with one-pixel
-anti-aliasing; PNGs are written with zlib. The animation strip setup.webp is
-drawn as a PNG and converted with cwebp (Debian package "webp").
+Shapes are described by signed distance functions in layout units (pixels of
+a 96-DPI display) and drawn with one-pixel anti-aliasing at a scale: each
+image is drawn twice from the same description, at 1x (name.png) and at 2x
+(name@2x.png, for displays at 150% and more). PNGs are written with zlib after
+per-row PNG filtering. The animation strip setup.webp (and setup@2x.webp) is
+drawn as a PNG and converted with cwebp (Debian package "webp"), lossless.
 
 Run from anywhere: python3 ui/skin/make_skin.py  (writes next to this file).
 """
@@ -29,10 +32,25 @@ def hexrgb(value):
     return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
 
 
-class Canvas:
-    """Straight-alpha RGBA float canvas."""
+SCALES = (1, 2)
 
-    def __init__(self, width, height, background=None):
+
+def scaled_name(name, scale):
+    """lumoralogo.png at scale 2 is lumoralogo@2x.png."""
+    if scale == 1:
+        return name
+    stem, ext = os.path.splitext(name)
+    return "%s@%dx%s" % (stem, scale, ext)
+
+
+class Canvas:
+    """Straight-alpha RGBA float canvas of width x height layout units, drawn
+    at `scale` pixels per unit: shapes and boxes are given in units."""
+
+    def __init__(self, width, height, background=None, scale=1):
+        self.scale = scale
+        width *= scale
+        height *= scale
         self.width = width
         self.height = height
         n = width * height
@@ -61,19 +79,21 @@ class Canvas:
         self.a[i] = oa
 
     def fill(self, sdf, color, bbox, opacity=1.0):
-        """Fills the shape; color is an (r, g, b) tuple or a function of (x, y)."""
-        x0, y0, x1, y1 = bbox
+        """Fills the shape; color is an (r, g, b) tuple or a function of (x, y)
+        in units. Coverage is one pixel wide at any scale."""
+        k = self.scale
+        x0, y0, x1, y1 = (v * k for v in bbox)
         x0 = max(0, int(math.floor(x0)) - 1)
         y0 = max(0, int(math.floor(y0)) - 1)
         x1 = min(self.width, int(math.ceil(x1)) + 1)
         y1 = min(self.height, int(math.ceil(y1)) + 1)
         dynamic = callable(color)
         for y in range(y0, y1):
-            py = y + 0.5
+            py = (y + 0.5) / k
             row = y * self.width
             for x in range(x0, x1):
-                px = x + 0.5
-                coverage = 0.5 - sdf(px, py)
+                px = (x + 0.5) / k
+                coverage = 0.5 - sdf(px, py) * k
                 if coverage <= 0.0:
                     continue
                 if coverage > 1.0:
@@ -87,27 +107,84 @@ class Canvas:
                 j = (y + oy) * self.width + (x + ox)
                 self.r[j], self.g[j], self.b[j], self.a[j] = other.r[i], other.g[i], other.b[i], other.a[i]
 
-    def png_bytes(self):
-        raw = bytearray()
+    def rgba_rows(self):
+        rows = []
         for y in range(self.height):
-            raw.append(0)
+            line = bytearray()
             row = y * self.width
             for x in range(self.width):
                 i = row + x
-                a = self.a[i]
-                raw += bytes((clamp8(self.r[i]), clamp8(self.g[i]), clamp8(self.b[i]), clamp8(a * 255.0)))
+                # Fully transparent pixels carry no colour: all zero compresses best.
+                if clamp8(self.a[i] * 255.0) == 0:
+                    line += b"\0\0\0\0"
+                    continue
+                line += bytes((clamp8(self.r[i]), clamp8(self.g[i]), clamp8(self.b[i]), clamp8(self.a[i] * 255.0)))
+            rows.append(bytes(line))
+        return rows
+
+    def png_bytes(self):
+        idat = smallest_idat(self.rgba_rows(), 4)
 
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
         header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat) +
                 chunk(b"IEND", b""))
 
     def save(self, name):
-        with open(os.path.join(HERE, name), "wb") as f:
+        with open(os.path.join(HERE, scaled_name(name, self.scale)), "wb") as f:
             f.write(self.png_bytes())
+
+
+def filter_line(kind, line, previous, bpp):
+    n = len(line)
+    left = [line[i - bpp] if i >= bpp else 0 for i in range(n)]
+    upleft = [previous[i - bpp] if i >= bpp else 0 for i in range(n)]
+    if kind == 0:
+        return line
+    if kind == 1:
+        return bytes((line[i] - left[i]) & 0xFF for i in range(n))
+    if kind == 2:
+        return bytes((line[i] - previous[i]) & 0xFF for i in range(n))
+    if kind == 3:
+        return bytes((line[i] - ((left[i] + previous[i]) >> 1)) & 0xFF for i in range(n))
+    return bytes((line[i] - paeth(left[i], previous[i], upleft[i])) & 0xFF for i in range(n))
+
+
+def filtered_rows(rows, bpp, choose):
+    """PNG scanlines, each prefixed with its filter type; choose(candidates)
+    picks one (type, data) pair per row."""
+    out = bytearray()
+    previous = bytes(len(rows[0])) if rows else b""
+    for line in rows:
+        kind, data = choose([(k, filter_line(k, line, previous, bpp)) for k in range(5)])
+        out.append(kind)
+        out += data
+        previous = line
+    return bytes(out)
+
+
+def smallest_idat(rows, bpp):
+    """The smallest compressed image data among one filter type for every row
+    and the per-row choice by least sum of absolute differences."""
+    def fixed(kind):
+        return lambda candidates: candidates[kind]
+
+    def adaptive(candidates):
+        return min(candidates, key=lambda c: sum(b if b < 128 else 256 - b for b in c[1]))
+
+    choices = [fixed(k) for k in range(5)] + [adaptive]
+    return min((zlib.compress(filtered_rows(rows, bpp, choose), 9) for choose in choices), key=len)
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
 
 
 def clamp8(v):
@@ -221,8 +298,8 @@ def app_icon(c, x0, y0, size):
     camera_glyph(c, x0, y0, size)
 
 
-def make_lumoralogo():
-    c = Canvas(20, 20)
+def make_lumoralogo(scale):
+    c = Canvas(20, 20, scale=scale)
     app_icon(c, 0, 0, 20)
     c.save("lumoralogo.png")
 
@@ -266,8 +343,8 @@ def wordmark_strokes(x, base, xh, w):
     return shapes, x
 
 
-def make_installlog():
-    c = Canvas(142, 60)
+def make_installlog(scale):
+    c = Canvas(142, 60, scale=scale)
     app_icon(c, 2, 12, 36)
     xh, w = 15.0, 3.0
     shapes, end = wordmark_strokes(0, 0, xh, w)
@@ -278,8 +355,8 @@ def make_installlog():
     c.save("installlog.png")
 
 
-def make_checkbtn():
-    c = Canvas(36, 18)
+def make_checkbtn(scale):
+    c = Canvas(36, 18, scale=scale)
     # Unselected: a white box with a grey frame.
     c.fill(round_rect(2, 2, 16, 16, 2.5), (0xC4, 0xC4, 0xC4), (0, 0, 18, 18))
     c.fill(round_rect(3, 3, 15, 15, 1.8), (0xFF, 0xFF, 0xFF), (0, 0, 18, 18))
@@ -289,8 +366,8 @@ def make_checkbtn():
     c.save("checkbtn.png")
 
 
-def make_closebtn():
-    c = Canvas(54, 18)
+def make_closebtn(scale):
+    c = Canvas(54, 18, scale=scale)
     for i, (color, disc) in enumerate([((0xB4, 0xB4, 0xB4), None), ((0xFF, 0xFF, 0xFF), RED),
                                        ((0xFF, 0xFF, 0xFF), RED_PUSHED)]):
         x0 = i * 18
@@ -301,9 +378,9 @@ def make_closebtn():
     c.save("closebtn.png")
 
 
-def make_normaltwobtn():
+def make_normaltwobtn(scale):
     """Four 160×50 states stacked: normal, hot, pushed, disabled."""
-    c = Canvas(160, 200)
+    c = Canvas(160, 200, scale=scale)
     states = [(RED_LIGHT, RED), (RED_HOT, (0xFF, 0x55, 0x55)), (RED_PUSHED, (0xD6, 0x34, 0x34)),
               (RED_DISABLED, RED_DISABLED)]
     for i, (top, bottom) in enumerate(states):
@@ -312,24 +389,24 @@ def make_normaltwobtn():
     c.save("normaltwobtn.png")
 
 
-def make_edit():
-    c = Canvas(264, 30)
+def make_edit(scale):
+    c = Canvas(264, 30, scale=scale)
     c.fill(round_rect(0, 0, 264, 30, 3), (0xDD, 0xDD, 0xDD), (0, 0, 264, 30))
     c.fill(round_rect(1, 1, 263, 29, 2.2), (0xFF, 0xFF, 0xFF), (0, 0, 264, 30))
     c.save("edit.png")
 
 
-def make_scroll_images():
-    track = Canvas(10, 40)
+def make_scroll_images(scale):
+    track = Canvas(10, 40, scale=scale)
     track.fill(round_rect(2, 0, 8, 40, 3), (0xF3, 0xF3, 0xF3), (0, 0, 10, 40))
     track.save("scrollbk.png")
-    thumb = Canvas(10, 40)
+    thumb = Canvas(10, 40, scale=scale)
     thumb.fill(round_rect(2, 0, 8, 40, 3), (0xCF, 0xCF, 0xCF), (0, 0, 10, 40))
     thumb.save("scrollthum.png")
-    up = Canvas(10, 10)
+    up = Canvas(10, 10, scale=scale)
     up.fill(polyline([(2.5, 6.5), (5, 4), (7.5, 6.5)], 1.4), (0xA8, 0xA8, 0xA8), (0, 0, 10, 10))
     up.save("scrolltop.png")
-    down = Canvas(10, 10)
+    down = Canvas(10, 10, scale=scale)
     down.fill(polyline([(2.5, 3.5), (5, 6), (7.5, 3.5)], 1.4), (0xA8, 0xA8, 0xA8), (0, 0, 10, 10))
     down.save("scrollbottom.png")
 
@@ -372,28 +449,31 @@ def draw_frame(c, index, top):
             c.fill(circle(x, y, 3), (0xFF, 0xCC, 0xCC), (x - 4, y - 4, x + 4, y + 4))
 
 
-def make_setup_strip():
-    c = Canvas(580, 1100, background=(0xFF, 0xFF, 0xFF))
+def make_setup_strip(scale):
+    c = Canvas(580, 1100, background=(0xFF, 0xFF, 0xFF), scale=scale)
     for index in range(5):
         draw_frame(c, index, index * 220)
     with tempfile.TemporaryDirectory() as tmp:
         png = os.path.join(tmp, "setup.png")
         with open(png, "wb") as f:
             f.write(c.png_bytes())
-        subprocess.run(["cwebp", "-quiet", "-q", "92", "-m", "6", png, "-o", os.path.join(HERE, "setup.webp")],
-                       check=True)
+        out = os.path.join(HERE, scaled_name("setup.webp", scale))
+        # Lossless: the flat shapes on white pack smaller than lossy at a good
+        # quality (1x: 10 KB against 27 KB at -q 92), with no artefacts.
+        subprocess.run(["cwebp", "-quiet", "-lossless", "-z", "9", png, "-o", out], check=True)
 
 
 def main():
-    make_lumoralogo()
-    make_installlog()
-    make_checkbtn()
-    make_closebtn()
-    make_normaltwobtn()
-    make_edit()
-    make_scroll_images()
-    if "--no-strip" not in sys.argv:
-        make_setup_strip()
+    for scale in SCALES:
+        make_lumoralogo(scale)
+        make_installlog(scale)
+        make_checkbtn(scale)
+        make_closebtn(scale)
+        make_normaltwobtn(scale)
+        make_edit(scale)
+        make_scroll_images(scale)
+        if "--no-strip" not in sys.argv:
+            make_setup_strip(scale)
 
 
 if __name__ == "__main__":

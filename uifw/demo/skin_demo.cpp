@@ -108,6 +108,8 @@ private:
 
     void onInit() {
         SetIcon(107);
+        m_pm.SetDefaultButton(L"starinstallbtn");
+        m_pm.SetCancelButton(L"closebtn");
         if (auto* check = find<uifw::COptionUI>(L"protcheckbtn")) check->Selected(true);
         uifw::CDuiString title;
         title.Format(L"%s\x5b89\x88c5\x7a0b\x5e8f", L"Lumora");
@@ -190,7 +192,7 @@ private:
         if (!area) return;
         const bool open = !area->IsVisible();
         area->SetVisible(open);
-        const SIZE size = open ? m_pm.GetMaxInfo() : m_pm.GetMinInfo();
+        const SIZE size = m_pm.ScaleSize(open ? m_pm.GetMaxInfo() : m_pm.GetMinInfo());
         ResizeClient(size.cx, size.cy);
     }
 
@@ -263,6 +265,7 @@ private:
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
+    uifw::EnableDpiAwareness();
     uifw::CPaintManagerUI::SetInstance(instance);
     const Options options = parseOptions(arguments ? arguments : L"");
     auto* window = new DemoWindow(options);
