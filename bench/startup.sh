@@ -7,7 +7,8 @@
 # from the resource, layout, fonts, PNG/WebP decoding, first page painted)
 # against a reference, a plain Win32 window painting white
 # (uifw/empty_window.exe). Prints medians of N runs (default 7), the ratio,
-# and whether the skinned window meets the 0.5 s target.
+# and whether the skinned window meets the 0.5 s target; then the skinned
+# window once more at 192 DPI (200 % display scale).
 # Then the installer itself (build/win32/LumoraSetup.exe, with its payload
 # resources): time until its window titled "安装程序" is visible on the X
 # display (polled every 20 ms; it prints nothing), beside the reference timed
@@ -52,8 +53,8 @@ else
   echo "target     first page within 0.5 s: NOT met"
 fi
 
-installer=$build/LumoraSetup.exe
-[ -f "$installer" ] || exit 0
+# The same at 200 % display scale (LogPixels 192: a 1200x760 window, fonts
+# and the 2x images), in a throwaway prefix.
 prefix=$(mktemp -d /tmp/lumora-bench-XXXXXX)/prefix
 cleanup() {
   LUMORA_WINEPREFIX=$prefix "$repo/scripts/wine-stop" >/dev/null 2>&1 || true
@@ -61,6 +62,22 @@ cleanup() {
 }
 trap cleanup EXIT
 LUMORA_WINEPREFIX=$prefix "$repo/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1
+set_dpi() { LUMORA_WINEPREFIX=$prefix "$repo/scripts/wine-run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+set_dpi 192
+export LUMORA_WINEPREFIX=$prefix
+"$repo/scripts/wine-run" "$skin" --exit-after-paint >/dev/null 2>&1 || true
+skinned192=$(measure "$skin" --exit-after-paint)
+unset LUMORA_WINEPREFIX
+set_dpi 96
+printf 'skinned    skin_demo.exe at 192 DPI (1200x760)           %s s\n' "$skinned192"
+if [ "$(calc "$skinned192 <= 0.5")" = 1 ]; then
+  echo "target     first page within 0.5 s at 192 DPI: met"
+else
+  echo "target     first page within 0.5 s at 192 DPI: NOT met"
+fi
+
+installer=$build/LumoraSetup.exe
+[ -f "$installer" ] || exit 0
 export DISPLAY=$(cat "$prefix.state/display")
 
 window_with_title() {  # window_with_title title: prints the id of a visible window with that title

@@ -109,6 +109,12 @@ e2e_wait_for() {
   return 1
 }
 
+# e2e_set_dpi dpi: the display scale programs started from now on see (Wine 8
+# reads LogPixels under HKCU\Control Panel\Desktop when a process starts).
+e2e_set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+
 # e2e_reg_query key [value]: `reg query` output as UTF-8 without CR.
 e2e_reg_query() {
   wine reg query "$@" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r'
