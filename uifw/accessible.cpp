@@ -9,6 +9,7 @@
 #include "uifw/layouts.h"
 #include "uifw/paint_manager.h"
 #include "uifw/rich_edit.h"
+#include "uifw/system_dll.h"
 
 namespace uifw {
 
@@ -26,7 +27,7 @@ struct Oleacc {
 const Oleacc& oleacc() {
     static const Oleacc functions = [] {
         Oleacc f;
-        if (HMODULE module = ::LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        if (HMODULE module = LoadSystemDll(L"oleacc.dll")) {
             f.createStdObject = reinterpret_cast<CreateStdObjectFn>(
                 reinterpret_cast<void*>(::GetProcAddress(module, "CreateStdAccessibleObject")));
             f.lresultFromObject = reinterpret_cast<LresultFromObjectFn>(

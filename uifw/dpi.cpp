@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "uifw/system_dll.h"
+
 namespace uifw {
 
 namespace {
@@ -46,7 +48,7 @@ DpiAwareness EnableDpiAwareness() {
         if (::GetLastError() == ERROR_ACCESS_DENIED) return DpiAwareness::AlreadySet;
     }
     // Windows 8.1: shcore's per-monitor mode (shcore is a KnownDLL; loaded from System32).
-    if (HMODULE shcore = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    if (HMODULE shcore = LoadSystemDll(L"shcore.dll")) {
         const auto setAwareness = lookUp<SetProcessAwareness>(shcore, "SetProcessDpiAwareness");
         const HRESULT result = setAwareness ? setAwareness(kProcessPerMonitorDpiAware) : E_NOTIMPL;
         // shcore stays loaded: the system keeps using it for this process.

@@ -425,10 +425,13 @@ void CPaintManagerUI::PressNamedButton(const std::wstring& name) {
 }
 
 // Returns true when the key was used.
-bool CPaintManagerUI::HandleKey(WPARAM key) {
+bool CPaintManagerUI::HandleKey(WPARAM key, LPARAM flags) {
     if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE && key != VK_UP && key != VK_DOWN &&
         key != VK_PRIOR && key != VK_NEXT && key != VK_HOME && key != VK_END)
         return false;
+    // A key held down presses or toggles once, not again with every repeat.
+    const bool repeated = (flags & (1L << 30)) != 0;
+    if (repeated && (key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE)) return true;
     if (!focusMarkShown_) {
         focusMarkShown_ = true;
         InvalidateFocusMark();
@@ -592,7 +595,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             NeedUpdate();
             return false;
         case WM_KEYDOWN:
-            if (HandleKey(wParam)) {
+            if (HandleKey(wParam, lParam)) {
                 lResult = 0;
                 return true;
             }

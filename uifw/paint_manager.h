@@ -192,7 +192,7 @@ private:
     void InvalidateFocusMark();
     void MakeFont(Font& font);
     void HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
-    bool HandleKey(WPARAM key);
+    bool HandleKey(WPARAM key, LPARAM flags);
     void PressNamedButton(const std::wstring& name);
     void SetHot(CControlUI* control, POINT pt);
     bool HasWindowFocus() const;

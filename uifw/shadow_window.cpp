@@ -5,6 +5,7 @@
 
 #include "uifw/handle_owner.h"
 #include "uifw/paint_manager.h"
+#include "uifw/system_dll.h"
 
 namespace uifw {
 
@@ -18,15 +19,13 @@ constexpr double kStrength = 110.0;
 constexpr uint32_t kOpaqueThreshold = 24;
 
 bool compositionEnabled() {
-    HMODULE dwm = ::LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    static const HMODULE dwm = LoadSystemDll(L"dwmapi.dll");  // kept for the process
     if (!dwm) return false;
     BOOL enabled = FALSE;
     using IsEnabled = HRESULT(WINAPI*)(BOOL*);
     auto isEnabled =
         reinterpret_cast<IsEnabled>(reinterpret_cast<void*>(::GetProcAddress(dwm, "DwmIsCompositionEnabled")));
-    const bool result = isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
-    ::FreeLibrary(dwm);
-    return result;
+    return isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
 }
 
 }  // namespace

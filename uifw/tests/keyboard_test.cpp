@@ -102,6 +102,7 @@ TEST_F(KeyboardTest, SpaceAndEnterActOnTheFocusedControlThenTheDefaultButton) {
     auto* traditional = window_->pm().FindControlAs<COptionUI>(L"hantbtn");
     window_->pm().SetFocus(traditional);
     key(VK_SPACE);
+    ::SendMessageW(window_->GetHWND(), WM_KEYDOWN, VK_SPACE, (1L << 30) | 1);  // held down: repeats do nothing
     EXPECT_TRUE(traditional->IsSelected());
     ASSERT_EQ(window_->notifications.size(), 2u);
     EXPECT_EQ(window_->notifications[0], L"selectchanged:hantbtn");
