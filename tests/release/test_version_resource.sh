@@ -36,6 +36,7 @@ done
 manifest=$(python3 "$repo/scripts/peinfo.py" extract "$exe" MANIFEST 1)
 check "manifest: assembly version 2.7.9.8" grep -q 'name="Taldo.Lumora.Setup" version="2.7.9.8"' <<<"$manifest"
 check "manifest: requireAdministrator" grep -q 'level="requireAdministrator"' <<<"$manifest"
+check "manifest: per-monitor DPI aware" grep -q '<dpiAwareness[^>]*>PerMonitorV2, PerMonitor<' <<<"$manifest"
 
 [ $failed = 0 ] && echo "version resource: passed" || echo "version resource: FAILED"
 exit $failed
