@@ -21,6 +21,15 @@ constexpr UINT_PTR kTimerCloseWait = 2030;
 constexpr UINT kCloseWaitPollMs = 50;
 constexpr DWORD kCloseWaitLimitMs = 4000;
 
+// While the worker installs, the window watches for its end: then the
+// shutdown block is released and a close that came meanwhile is carried out.
+constexpr UINT_PTR kTimerInstallWatch = 2031;
+constexpr UINT kInstallWatchPollMs = 100;
+// How long the end of the session waits for an install to stop and roll back
+// (Windows ends the process after its own time-out in any case; what is left
+// then is rolled back by the next run).
+constexpr DWORD kSessionEndWaitMs = 30000;
+
 bool threadRunning(HANDLE thread) {
     return thread && ::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
 }
@@ -45,13 +54,24 @@ LRESULT CLumoInstallMainDailog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM l
                 onCloseWaitTick();
                 return 0;
             }
+            if (wParam == kTimerInstallWatch) {
+                onInstallWatchTick();
+                return 0;
+            }
             if (onTimer(wParam)) return 0;
             break;
         case WM_NCLBUTTONDOWN:
             onNonClientPress(lParam);
             break;  // the framework still starts the drag
         case WM_CLOSE:
-            if (deferCloseForUpdate()) return 0;
+            if (deferCloseWhileInstalling() || deferCloseForUpdate()) return 0;
+            break;
+        case WM_QUERYENDSESSION:
+            // Windows shows the shutdown-block reason and lets the user decide.
+            if (released_ && threadRunning(context_->workerThread)) return FALSE;
+            break;
+        case WM_ENDSESSION:
+            if (wParam) stopBeforeSessionEnds();
             break;
         default:
             break;
@@ -221,6 +241,7 @@ void CLumoInstallMainDailog::startInstall() {
         if (context.workerThread) ::CloseHandle(context.workerThread);
         context.workerThread = nullptr;
         context.quitRequested = false;
+        context.stopRequested = false;
         context.siteWeight = 1000;
         context.clientWeight = 1500;
         context.shownPercent = 1;
@@ -322,6 +343,47 @@ void CLumoInstallMainDailog::onCloseWaitTick() {
     ::KillTimer(GetHWND(), kTimerCloseWait);
     closeWaitDone_ = true;
     PostMessage(WM_CLOSE);
+}
+
+// From the release until the worker has ended, a Windows shutdown is held.
+void CLumoInstallMainDailog::watchInstall() {
+    shutdownBlock_.hold(GetHWND(), context_->updateMode ? L"正在更新Lumora" : L"正在安装Lumora");
+    ::SetTimer(GetHWND(), kTimerInstallWatch, kInstallWatchPollMs, nullptr);
+}
+
+bool CLumoInstallMainDailog::workerInstalling() const {
+    return released_ && !context_->installFinished && threadRunning(context_->workerThread);
+}
+
+// A close while the worker installs (the close button is disabled then, but
+// Alt+F4, the taskbar or another program can still close the window) would
+// end the process in the middle of the unpack. Instead the unpack is asked to
+// stop at its next entry and roll back, and the window closes once the worker
+// has ended; it keeps painting and handling its messages meanwhile.
+bool CLumoInstallMainDailog::deferCloseWhileInstalling() {
+    if (!workerInstalling()) return false;
+    context_->stopRequested = true;
+    closeAfterInstall_ = true;
+    ::SetTimer(GetHWND(), kTimerInstallWatch, kInstallWatchPollMs, nullptr);
+    return true;
+}
+
+void CLumoInstallMainDailog::onInstallWatchTick() {
+    if (threadRunning(context_->workerThread)) return;
+    ::KillTimer(GetHWND(), kTimerInstallWatch);
+    shutdownBlock_.release();
+    if (closeAfterInstall_) {
+        closeAfterInstall_ = false;
+        PostMessage(WM_CLOSE);
+    }
+}
+
+// The user chose to end the session anyway: stop the unpack and give the
+// worker the time to roll back before Windows ends the process.
+void CLumoInstallMainDailog::stopBeforeSessionEnds() {
+    if (!released_ || !threadRunning(context_->workerThread)) return;
+    if (!context_->installFinished) context_->stopRequested = true;
+    ::WaitForSingleObject(context_->workerThread, kSessionEndWaitMs);
 }
 
 }  // namespace lumora

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "engine/install_context.h"
+#include "ui/shutdown_block.h"
 #include "uifw/uifw.h"
 
 namespace lumora {
@@ -57,6 +58,11 @@ private:
     int currentPage() const;
     bool deferCloseForUpdate();
     void onCloseWaitTick();
+    void watchInstall();
+    bool workerInstalling() const;
+    bool deferCloseWhileInstalling();
+    void onInstallWatchTick();
+    void stopBeforeSessionEnds();
 
     // Agreement page, folder choice, disk space (main_dialog_agreement.cpp).
     void openAgreementPage();
@@ -80,6 +86,8 @@ private:
     bool released_ = false;       // installGoEvent was set for an install
     bool closeWaitDone_ = false;  // an update's close no longer waits for the worker
     DWORD closeWaitStart_ = 0;
+    bool closeAfterInstall_ = false;  // closed while installing: close once the worker has ended
+    ShutdownBlock shutdownBlock_;     // held from the release until the worker has ended
 
     uifw::CProgressUI* installprogress_ = nullptr;
     uifw::CButtonUI* starinstallbtn_ = nullptr;

@@ -50,6 +50,7 @@ void CLumoInstallMainDailog::releaseWorker() {
         context_->traditionalChinese = traditional->IsSelected();
     released_ = true;
     if (context_->installGoEvent) ::SetEvent(context_->installGoEvent);
+    watchInstall();
 }
 
 void CLumoInstallMainDailog::onFrameTick() {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The window does not end in the middle of an update. Closed while it
+# unpacks (as a window manager, the taskbar or another program would), it
+# stops at the next entry, rolls back and only then closes, with exit code 0:
+# exactly version 1 is left, no work folder. A Windows shutdown (Wine's end
+# of session) while it installs is refused until the update is done.
+. "$(dirname "$0")/lib.sh"
+exe=$(realpath "${1:?path of LumoraSetup.exe}")
+e2e_init
+. "$(dirname "$0")/install_helpers.sh"
+. "$(dirname "$0")/update_helpers.sh"
+
+rc=$(upd_run "$UPD_V1" 240) || { e2e_fail "version 1 installed"; e2e_finish; }
+e2e_check "version 1 is installed exactly" upd_tree_is v1
+saved=$(dirname "$LUMORA_WINEPREFIX")/v1-installed
+cp -a "$UPD_DIR" "$saved"
+
+journal_at_least() { [ "$(upd_journal_records)" -ge "$1" ]; }
+
+# Closed while unpacking.
+e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
+id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
+e2e_wait_for 120 journal_at_least 20 || e2e_fail "the update started unpacking"
+e2e_close "$id"
+rc=$(e2e_wait_exit 120) || { e2e_fail "the installer ended after the close"; e2e_finish; }
+e2e_check "closed while unpacking: exit code 0 (was $rc)" test "$rc" = 0
+e2e_check "it rolled back before it ended: exactly version 1, no work folder" upd_tree_is v1
+
+# The session ends while it installs.
+e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
+id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
+e2e_wait_for 120 journal_at_least 20 || e2e_fail "the update started unpacking"
+wine wineboot --end-session >/dev/null 2>&1
+ended=$?
+e2e_check "the end of the session was refused (wineboot said $ended)" test "$ended" != 0
+rc=$(e2e_wait_exit 240) || { e2e_fail "the update ended"; e2e_finish; }
+e2e_check "the update went on to its end: exit code 0 (was $rc)" test "$rc" = 0
+e2e_check "exactly version 2 is installed, no work folder" upd_tree_is v2
+
+# The user shuts down anyway (Windows then sends WM_ENDSESSION with TRUE and
+# ends the process once it has returned): by then the unpack has stopped and
+# rolled back.
+rm -rf "$UPD_DIR"
+cp -a "$saved" "$UPD_DIR"
+e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
+id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
+pid=$(upd_installer_pid)
+e2e_wait_for 120 journal_at_least 20 || e2e_fail "the update started unpacking"
+answer=$(wine "$E2E_BUILD/tests/end_session.exe" 2>/dev/null | tr -d '\r' | tr '\n' ' ')
+e2e_check "the shutdown was refused, then ended anyway ($answer)" test "$answer" = "query 0 ended "
+e2e_check "when the session ends, exactly version 1 is there, no work folder" upd_tree_is v1
+kill -9 "$pid" 2>/dev/null
+e2e_wait_exit 60 >/dev/null
+e2e_finish

@@ -1,0 +1,80 @@
+# Helpers for the update end-to-end scripts (test_update_*.sh), on top of
+# lib.sh and install_helpers.sh: version 1 is the installer under test,
+# version 2 the same program with the payload made by make_update_payload.py
+# (built beside the tests as LumoraSetupV2.exe). Source after install_helpers.sh.
+UPD_V1=$exe
+UPD_V2=$E2E_BUILD/tests/LumoraSetupV2.exe
+UPD_DIR_WIN='C:\Apps\Lumora'
+UPD_DIR=$(e2e_drive_c)/Apps/Lumora
+UPD_WORK=$UPD_DIR/~LumoraSetup.work
+UPD_REF=$(dirname "$LUMORA_WINEPREFIX")/reference
+
+[ -f "$UPD_V2" ] || { echo "FAIL: $UPD_V2 is missing (built with the tests)"; exit 1; }
+
+# upd_references: the trees each version installs, unpacked by 7z into
+# $UPD_REF/v1 and $UPD_REF/v2 (site package first, then the client).
+upd_references() {
+  local v
+  for v in v1 v2; do
+    local from=$E2E_BUILD/resources
+    [ $v = v2 ] && from=$E2E_BUILD/tests/update-v2
+    rm -rf "$UPD_REF/$v"
+    mkdir -p "$UPD_REF/$v"
+    7z x -bd -bso0 -bsp0 -o"$UPD_REF/$v" "$from/site.7z" &&
+      7z x -bd -bso0 -bsp0 -aoa -o"$UPD_REF/$v" "$from/client.7z" || return 1
+  done
+}
+
+# upd_tree_is v1|v2 [extra find arguments]: the install folder holds exactly
+# that version (every name and every byte; no work folder, no partial file).
+upd_tree_is() {
+  diff -r "$UPD_REF/$1" "$UPD_DIR" >"$UPD_REF/diff.txt" 2>&1 && return 0
+  head -5 "$UPD_REF/diff.txt"
+  return 1
+}
+
+# upd_files_whole: every payload file in the install folder has the bytes of
+# version 1 or of version 2 (a run was ended: the work folder and a partial
+# file may be there, and version 2's new files may be missing).
+upd_files_whole() {
+  local file relative bad=0
+  while IFS= read -r -d '' file; do
+    relative=${file#"$UPD_DIR"/}
+    case $relative in ~LumoraSetup.work/*) continue ;; esac
+    case $relative in */~lumora.part | ~lumora.part) echo "partial file left: $relative"; continue ;; esac
+    cmp -s "$file" "$UPD_REF/v1/$relative" || cmp -s "$file" "$UPD_REF/v2/$relative" || {
+      echo "not whole: $relative"
+      bad=1
+    }
+  done < <(find "$UPD_DIR" -type f -print0)
+  return $bad
+}
+
+# upd_run exe seconds: an unattended update ("/D=") to its end; prints the
+# exit code. (The started job must not hold the output of a $(upd_run ...),
+# or a window that stays open would keep the caller waiting past the limit.)
+upd_run() {
+  e2e_start_app "$1" "/D=$UPD_DIR_WIN" >/dev/null
+  e2e_wait_exit "$2"
+}
+
+# upd_installer_pid: the Linux process of the installer started by
+# e2e_start_app (the subshell's child: wine-run execs wine, which becomes it).
+upd_installer_pid() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    pgrep -P "$E2E_APP_PID" 2>/dev/null | head -1 | grep . && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# upd_journal_records: lines in the running update's journal (0 when none yet).
+upd_journal_records() {
+  if [ -f "$UPD_WORK/journal" ]; then wc -l <"$UPD_WORK/journal"; else echo 0; fi
+}
+
+inst_register_browser
+inst_set_install_dir "$UPD_DIR_WIN"
+mkdir -p "$(e2e_drive_c)/users/$(id -un)/AppData/Local/Taldo/Lumora"  # so the install log is written
+upd_references || { echo "FAIL: unpacking the reference trees"; exit 1; }
