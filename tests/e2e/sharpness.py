@@ -60,8 +60,8 @@ def main(argv):
     if len(argv) < 4:
         sys.exit(__doc__)
     shot96, shot192 = argv[1], argv[2]
-    for spec in argv[3:]:
-        name, box = spec.split(":")
+    for region in argv[3:]:
+        name, box = region.split(":")
         x, y, w, h = (int(v) for v in box.split(","))
         crop = "%dx%d+%d+%d" % (2 * w, 2 * h, 2 * x, 2 * y)
         native = gradient_energy(*grey_region(shot192, crop))
