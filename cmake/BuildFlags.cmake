@@ -42,10 +42,14 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${LUMORA_SOURCE_DATE_EPOCH}")
 endforeach()
 
-# -O2 rather than CMake's -O3 for Release: a third smaller code, nothing the
-# user waits for. The LZMA decoder keeps -O3 (cmake/Dependencies.cmake).
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+# Optimised for size rather than CMake's -O3 for Release: the window, the
+# registry and report code are nowhere near a loop the user waits for (start-up
+# to the first painted page measured the same within noise, bench/startup.sh),
+# and our code is a quarter smaller than at -O2 (libwebp a third). What the
+# user does wait for, extraction, keeps speed: the LZMA decoder -O3
+# (cmake/Dependencies.cmake), the install engine -O2 (engine/).
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 # Functions in sections of their own, so that the linker can drop those that
 # nothing calls. The PE linker keeps every function the .eh_frame unwind
 # tables name, so this pays for the C code, which is built without those

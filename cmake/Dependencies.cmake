@@ -20,7 +20,7 @@ endforeach()
 add_library(lzma_sdk STATIC ${_lzma_sources})
 target_include_directories(lzma_sdk SYSTEM PUBLIC "${LZMA_SDK_C_DIR}")
 target_compile_definitions(lzma_sdk PUBLIC Z7_EXTRACT_ONLY)
-# -O3 as before the project moved to -O2: extraction is what the user waits for.
+# Extraction is what the user waits for: -O3 over the project's -Os (BuildFlags.cmake).
 target_compile_options(lzma_sdk PRIVATE -w -O3)
 
 # --- libwebp decoder ---------------------------------------------------------
@@ -39,7 +39,7 @@ foreach(opt WEBP_BUILD_ANIM_UTILS WEBP_BUILD_CWEBP WEBP_BUILD_DWEBP WEBP_BUILD_G
 endforeach()
 add_subdirectory("${LIBWEBP_DIR}" "${CMAKE_BINARY_DIR}/_deps/libwebp" EXCLUDE_FROM_ALL)
 # The skin decodes one small animation strip to BGRA, unscaled: no SIMD
-# variants (chosen at run time, ~70 KB), no scaling, no other colour spaces.
+# variants (chosen at run time), no scaling, no other colour spaces.
 foreach(part webpdecode webpdspdecode webputilsdecode)  # the objects of webpdecoder
   target_compile_definitions(${part} PRIVATE WEBP_REDUCE_SIZE WEBP_REDUCE_CSP)
 endforeach()
