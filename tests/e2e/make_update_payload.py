@@ -4,7 +4,7 @@
 
 Version 2 is version 1 (the two archives given, unpacked with 7z) with every
 client file changed (a tail added: executables still run) and files added,
-including some that sort late in the archive; in the site package the gift
+some that sort late in the archive and 1,500 small ones; in the site package the gift
 lists change and one image is added. Nothing of version 1 is left out, so an
 update installs exactly version 2's tree. The output is the same on every run.
 """
@@ -53,6 +53,11 @@ for folder, _, files in os.walk(client):
 for relative in ["bin/lumo_v2update.dll", "bin/config/v2.ini", "res/v2/notes.txt", "qipai/v2game/v2game.lua",
                  "res/sound/zz_v2_late.wav", "res/skin/night/zz_v2_late.png"]:
     put(client, relative, ("version 2 adds %s\r\n" % relative).encode("utf-8") * 40)
+
+# Many small files: the unpack lasts long enough for another program started
+# during it to act while it runs.
+for i in range(1500):
+    put(client, "res/v2/bulk/item_%04d.txt" % i, ("version 2 item %d\r\n" % i).encode("utf-8"))
 
 for folder, _, files in os.walk(site):
     for name in files:
