@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "engine/block_pipeline.h"
 #include "engine/directory_chain.h"
 #include "engine/entry_name.h"
 #include "engine/sevenzip_archive.h"
@@ -117,19 +118,13 @@ void logLongPath(const std::wstring& destination, std::wstring_view name) {
 
 }  // namespace
 
-uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size_t size) {
-    if (WriteBufferToFile(archivePath, data, size) != 0) return 0;
-    SevenZipArchive archive;
-    if (archive.openFile(archivePath.c_str()) != 0) {
-        writeInstallLog("\n---unzip_7z_file: getunzipfilenum error, filename : %s ---\n",
-                        wideToAnsi(archivePath).c_str());
-        return 0;
-    }
-    return archive.openDatabase() == 0 ? archive.entryCount() : 0;
+uint32_t getunzipfilenum(const PayloadView& archive) {
+    SevenZipArchive reader;
+    return reader.open(archive.data, archive.size) == 0 ? reader.entryCount() : 0;
 }
 
-int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destination, HWND window, UINT message,
-                  const PayloadView* expected, const UnzipOptions& options) {
+int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, HWND window, UINT message,
+                  const UnzipOptions& options) {
     // A destination that leaves no room in the path buffer for a separator and
     // a name is refused before anything is created.
     if (destination.size() + 2 >= MAX_PATH) {
@@ -141,42 +136,34 @@ int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destinati
         return kUnzipDestinationFailed;
     }
 
-    SevenZipArchive archive;
-    bool opened = archive.openFile(archivePath.c_str()) == 0;
-    // The file is open without write sharing now: what is checked here is what
-    // gets unpacked. Another program may have replaced it since it was written.
-    if (opened && expected && !archive.contentEquals(expected->data, expected->size)) opened = false;
-    if (!opened) {
-        writeInstallLog("\n---unzip_7z_file: OutFile_OpenW error, filename : %s ---\n",
-                        wideToAnsi(archivePath).c_str());
-        return kUnzipArchiveUnavailable;
-    }
-
     PlainEntryOutput plainOutput;
     EntryOutput& output = options.output ? *options.output : plainOutput;
     FolderLevels levels(output);
 
-    int result = archive.openDatabase();
-    const uint32_t count = archive.entryCount();
+    SevenZipArchive reader;
+    int result = reader.open(archive.data, archive.size);
+    const uint32_t count = reader.entryCount();
+    // Decoding starts here, on helper threads; it is stopped and joined when
+    // `blocks` goes, on every way out of this function.
+    BlockPipeline blocks(reader, BlockPipeline::defaultSettings(reader));
     NameBuffer name;
     for (uint32_t i = 0; i < count; ++i) {
         if (options.stop && options.stop->load()) {
             result = kUnzipStopped;
             break;
         }
-        const bool folder = archive.isFolder(i);
-        const size_t nameLength = archive.nameLength(i);
+        const bool folder = reader.isFolder(i);
+        const size_t nameLength = reader.nameLength(i);
         if (!name.reserve(nameLength)) {
             writeInstallLog("\n---unzip_7z_file: mem error ---\n");
             result = kNameAllocationFailed;
             break;
         }
-        archive.copyName(i, name.get());
+        reader.copyName(i, name.get());
 
         const uint8_t* bytes = nullptr;
-        size_t byteCount = 0;
         if (!folder) {
-            int extracted = archive.extract(i, bytes, byteCount);
+            int extracted = blocks.entryBytes(i, bytes);
             if (extracted != 0) {
                 writeInstallLog("\n---unzip_7z_file: SzArEx_Extract error,error code : %d ---\n", extracted);
                 result = extracted;
@@ -216,8 +203,8 @@ int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destinati
                 OutputFile file;
                 file.path = target.path.c_str();
                 file.data = bytes;
-                file.size = byteCount;
-                file.hasAttributes = archive.attributes(i, file.attributes);
+                file.size = static_cast<size_t>(reader.entrySize(i));
+                file.hasAttributes = reader.attributes(i, file.attributes);
                 written = output.writeFile(file);
                 if (!written.ok()) failedPath = target.path;
             }
@@ -227,6 +214,7 @@ int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destinati
             result = kOutputFileFailed;
             break;
         }
+        blocks.entryDone(i);
         if (window) ::PostMessageW(window, message, i, count);
     }
     return result;

@@ -1,6 +1,14 @@
-// Counting and unpacking a 7z archive file (solid, LZMA2 + x86 filter) into a
-// folder, on the install worker thread. Failures are logged to the install log
-// (paths in the ANSI code page) and returned as codes; nothing throws.
+// Counting and unpacking a 7z archive held in memory (for the installer, its
+// own mapped resource: solid, LZMA2 + x86 filter) into a folder, called on the
+// install worker thread. The archive's bytes are read where they are, never
+// copied or written anywhere. Failures are logged to the install log (paths
+// in the ANSI code page) and returned as codes; nothing throws.
+//
+// Threads: the solid blocks are decoded on helper threads (block_pipeline.h),
+// several at once when there are several blocks and processors; each entry is
+// written as soon as its bytes are decoded. Every EntryOutput call and every
+// progress message comes from the thread that called unzip_7z_file, in entry
+// order, and every helper thread has ended before it returns.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +26,9 @@ namespace lumora {
 // 11 (an output file could not be created, written or closed, or its path
 // would exceed MAX_PATH) and the decoder's own codes (1 data, 3 CRC,
 // 4 unsupported, 16 damaged archive, 17 not an archive, ...):
-constexpr int kUnzipDestinationFailed = -1;   // the destination folder could not be created
-constexpr int kUnzipArchiveUnavailable = -2;  // the archive file could not be opened, or is not the expected one
-constexpr int kUnzipUnsafeEntryName = -3;     // an entry would land outside the destination folder
-constexpr int kUnzipStopped = -4;             // the stop request was seen (not logged)
+constexpr int kUnzipDestinationFailed = -1;  // the destination folder could not be created
+constexpr int kUnzipUnsafeEntryName = -3;    // an entry would land outside the destination folder
+constexpr int kUnzipStopped = -4;            // the stop request was seen (not logged)
 
 // What the caller may add to an extraction; both may be left null.
 struct UnzipOptions {
@@ -34,11 +41,9 @@ struct UnzipOptions {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Writes `size` bytes of `data` to `archivePath` (WriteBufferToFile), then
-// counts the archive's entries, folders included. 0 when the write fails, the
-// file cannot be opened (logged) or it is not a readable 7z archive. The file
-// stays on disk.
-uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size_t size);
+// The archive's entry count, folders included; 0 when it is not a readable
+// 7z archive.
+uint32_t getunzipfilenum(const PayloadView& archive);
 
 // Unpacks every entry of the archive under `destination` (created level by
 // level when missing, before the first entry and outside the EntryOutput; a
@@ -48,11 +53,7 @@ uint32_t getunzipfilenum(const std::wstring& archivePath, const void* data, size
 // word is applied); after it, `message` is posted to `window` with WPARAM i
 // and LPARAM the entry count (no posting when `window` is null). Stops at the
 // first failure; what was unpacked before stays.
-//
-// `expected`, when given, is the archive as the installer embeds it: once the
-// file is open (nobody may write it then) its bytes must equal these, or the
-// extraction is refused before anything is unpacked.
-int unzip_7z_file(const std::wstring& archivePath, const std::wstring& destination, HWND window, UINT message,
-                  const PayloadView* expected = nullptr, const UnzipOptions& options = {});
+int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, HWND window, UINT message,
+                  const UnzipOptions& options = {});
 
 }  // namespace lumora

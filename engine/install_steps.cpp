@@ -13,7 +13,7 @@ namespace lumora {
 
 namespace {
 
-void (*tempArchiveWrittenHook)(const std::wstring&) = nullptr;
+void (*beforeUnpackHook)(InstallContext&, int) = nullptr;
 
 // Install-log messages are ANSI text; ours are written as UTF-16 literals.
 void logMessage(const wchar_t* message) {
@@ -32,31 +32,19 @@ void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* tex
     context.display.post(context.window, std::move(request));
 }
 
-// Writes one payload resource to its temporary archive and unpacks it. The
-// heap copy is released before extraction; the extraction compares the file
-// with the resource as the module maps it. The temporary file is deleted.
-// Returns the extraction result, or -1 when the resource or the write failed.
-int unpackResource(InstallContext& context, int resourceId, const char* tempName, const std::wstring& folder,
-                   UINT message, InstallTransaction* transaction, bool* resourceMissing = nullptr) {
-    PayloadBuffer copy = LoadPayloadResource(context.resourceModule, resourceId);
-    if (resourceMissing) *resourceMissing = !copy;
-    if (!copy) return -1;
-    const std::wstring path = tempArchivePath(tempName);
-    ::DeleteFileW(path.c_str());
-    const bool written = WriteBufferToFile(path, copy.data(), copy.size()) == 0;
-    copy.reset();
-
-    int result = -1;
-    if (written) {
-        if (tempArchiveWrittenHook) tempArchiveWrittenHook(path);
-        const PayloadView embedded = FindPayloadResource(context.resourceModule, resourceId);
-        UnzipOptions options;
-        options.output = transaction;
-        options.stop = &context.stopRequested;
-        result = unzip_7z_file(path, folder, context.window, message, &embedded, options);
-    }
-    ::DeleteFileW(path.c_str());
-    return result;
+// Unpacks one payload resource where the module maps it, into
+// `transaction` when one is given. Returns the extraction result, or -1 when
+// the resource is missing.
+int unpackResource(InstallContext& context, int resourceId, const std::wstring& folder, UINT message,
+                   InstallTransaction* transaction, bool* resourceMissing = nullptr) {
+    const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
+    if (resourceMissing) *resourceMissing = !archive;
+    if (!archive) return -1;
+    if (beforeUnpackHook) beforeUnpackHook(context, resourceId);
+    UnzipOptions options;
+    options.output = transaction;
+    options.stop = &context.stopRequested;
+    return unzip_7z_file(archive, folder, context.window, message, options);
 }
 
 // Puts the folder back as it was before this run; logged only when that is
@@ -86,32 +74,25 @@ bool recoverEarlierRun(const std::wstring& installDir) {
     return false;
 }
 
-uint32_t countResource(InstallContext& context, int resourceId, const char* tempName, bool& loaded) {
-    PayloadBuffer copy = LoadPayloadResource(context.resourceModule, resourceId);
-    loaded = static_cast<bool>(copy);
-    if (!copy) return 0;
-    const std::wstring path = tempArchivePath(tempName);
-    ::DeleteFileW(path.c_str());
-    return getunzipfilenum(path, copy.data(), copy.size());
+uint32_t countResource(InstallContext& context, int resourceId, bool& found) {
+    const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
+    found = static_cast<bool>(archive);
+    return found ? getunzipfilenum(archive) : 0;
 }
 
 }  // namespace
 
-std::wstring tempArchivePath(const char* name) {
-    return ansiToWide(MakeTempWorkDir("Lumora") + "\\" + name);
-}
-
-void setTempArchiveWrittenHook(void (*hook)(const std::wstring& path)) {
-    tempArchiveWrittenHook = hook;
+void setBeforeUnpackHook(void (*hook)(InstallContext&, int)) {
+    beforeUnpackHook = hook;
 }
 
 bool PrepareEntryCounts(InstallContext& context) {
     bool loaded = false;
-    uint32_t siteCount = countResource(context, kSiteArchiveResource, kSiteTempArchive, loaded);
+    uint32_t siteCount = countResource(context, kSiteArchiveResource, loaded);
     if (!loaded) return false;
     context.siteWeight = siteCount ? static_cast<int32_t>(siteCount) : 1000;
 
-    uint32_t clientCount = countResource(context, kClientArchiveResource, kClientTempArchive, loaded);
+    uint32_t clientCount = countResource(context, kClientArchiveResource, loaded);
     if (!loaded) return false;
     context.clientWeight += clientCount ? static_cast<int32_t>(clientCount) : 1500;
     return true;
@@ -119,8 +100,7 @@ bool PrepareEntryCounts(InstallContext& context) {
 
 bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction) {
     bool missing = false;
-    int result =
-        unpackResource(context, kSiteArchiveResource, kSiteTempArchive, folder, MSG_SITE_ENTRY, transaction, &missing);
+    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, transaction, &missing);
     if (missing) return false;
     if (result != 0) {
         rollBack(transaction);
@@ -148,8 +128,7 @@ void RunInstall(InstallContext& context) {
         return;
     }
 
-    int result = unpackResource(context, kClientArchiveResource, kClientTempArchive, context.installDir,
-                                MSG_CLIENT_ENTRY, &transaction);
+    int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &transaction);
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);

@@ -1,5 +1,7 @@
 #include "engine/sevenzip_archive.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +10,9 @@ extern "C" {
 #include "7z.h"
 #include "7zCrc.h"
 #include "7zFile.h"
+#include "Bra.h"
+#include "Lzma2Dec.h"
+#include "LzmaDec.h"
 }
 
 namespace lumora {
@@ -22,100 +27,90 @@ void heapFree(ISzAllocPtr, void* address) {
 }
 const ISzAlloc kHeap = {heapAlloc, heapFree};
 
-// Read-ahead buffer of the look-ahead reader. Larger buffers save little once
-// reads are this big (measured with bench/).
-constexpr size_t kLookBufferSize = size_t(1) << 20;
-// Chunk used to compare the archive file with the expected bytes.
-constexpr size_t kCompareChunk = size_t(1) << 20;
+// The coder ids of the format (as the SDK's 7zDec.c names them).
+constexpr UInt32 kMethodLzma = 0x30101;
+constexpr UInt32 kMethodLzma2 = 0x21;
+constexpr UInt32 kMethodBcj = 0x3030103;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+void generateCrcTableOnce() {
+    static const bool generated = (CrcGenerateTable(), true);
+    (void)generated;
+}
+
+// The SDK's look-in stream over bytes in memory: Look hands out a pointer
+// into them, so the archive is never copied. Positions past the end read as
+// the end of the stream, as a file would.
+struct MemoryLookStream {
+    ILookInStream vt;
+    const Byte* data;
+    size_t size;
+    UInt64 position = 0;
+
+    MemoryLookStream(const void* bytes, size_t length) : data(static_cast<const Byte*>(bytes)), size(length) {
+        vt.Look = look;
+        vt.Skip = skip;
+        vt.Read = read;
+        vt.Seek = seek;
+    }
+
+    static MemoryLookStream& self(ILookInStreamPtr p) {
+        return *const_cast<MemoryLookStream*>(reinterpret_cast<const MemoryLookStream*>(p));
+    }
+    static SRes look(ILookInStreamPtr p, const void** buf, size_t* length) {
+        MemoryLookStream& s = self(p);
+        const size_t left = s.position < s.size ? s.size - static_cast<size_t>(s.position) : 0;
+        if (*length > left) *length = left;
+        *buf = s.data + (left ? static_cast<size_t>(s.position) : s.size);
+        return SZ_OK;
+    }
+    static SRes skip(ILookInStreamPtr p, size_t offset) {
+        self(p).position += offset;
+        return SZ_OK;
+    }
+    static SRes read(ILookInStreamPtr p, void* buf, size_t* length) {
+        const void* from = nullptr;
+        look(p, &from, length);
+        if (*length) std::memcpy(buf, from, *length);
+        return skip(p, *length);
+    }
+    static SRes seek(ILookInStreamPtr p, Int64* position, ESzSeek origin) {
+        MemoryLookStream& s = self(p);
+        Int64 base = origin == SZ_SEEK_SET   ? 0
+                     : origin == SZ_SEEK_CUR ? static_cast<Int64>(s.position)
+                                             : static_cast<Int64>(s.size);
+        Int64 target = base + *position;
+        if (target < 0) return SZ_ERROR_READ;
+        s.position = static_cast<UInt64>(target);
+        *position = target;
+        return SZ_OK;
+    }
 };
+static_assert(offsetof(MemoryLookStream, vt) == 0, "the SDK hands back the vtable's address");
 
 }  // namespace
 
 struct SevenZipArchive::State {
-    CFileInStream fileStream;
-    CLookToRead2 lookStream;
+    const void* data = nullptr;
+    size_t size = 0;
     CSzArEx database;
-    bool fileOpen = false;
-    bool databaseInitialised = false;
-    std::unique_ptr<Byte, FreeDeleter> lookBuffer;
+    bool opened = false;
 
-    // The solid-block cache, kept from one entry to the next.
-    UInt32 blockIndex = 0xFFFFFFFF;
-    Byte* blockBuffer = nullptr;
-    size_t blockBufferSize = 0;
-
-    State() {
-        FileInStream_CreateVTable(&fileStream);
-        File_Construct(&fileStream.file);
-        fileStream.wres = 0;
-        LookToRead2_CreateVTable(&lookStream, False);
-        lookStream.buf = nullptr;
-        lookStream.bufSize = 0;
-        lookStream.realStream = &fileStream.vt;
-        LookToRead2_INIT(&lookStream);
-    }
-    ~State() {
-        ISzAlloc_Free(&kHeap, blockBuffer);
-        if (databaseInitialised) SzArEx_Free(&database, &kHeap);
-        if (fileOpen) File_Close(&fileStream.file);
-    }
+    State() { SzArEx_Init(&database); }
+    ~State() { SzArEx_Free(&database, &kHeap); }
 };
 
 SevenZipArchive::SevenZipArchive() : state_(new (std::nothrow) State) {}
 SevenZipArchive::~SevenZipArchive() = default;
 
-unsigned long SevenZipArchive::openFile(const wchar_t* path) {
-    if (!state_) return ERROR_NOT_ENOUGH_MEMORY;
-    if (state_->fileOpen) return ERROR_ALREADY_EXISTS;
-    WRes result = InFile_OpenW(&state_->fileStream.file, path);
-    state_->fileOpen = result == 0;
-    return result;
-}
-
-bool SevenZipArchive::contentEquals(const void* data, size_t size) {
-    if (!state_ || !state_->fileOpen) return false;
-    CSzFile* file = &state_->fileStream.file;
-    UInt64 length = 0;
-    if (File_GetLength(file, &length) != 0 || length != size) return false;
-    std::unique_ptr<Byte, FreeDeleter> chunk(static_cast<Byte*>(std::malloc(kCompareChunk)));
-    if (!chunk) return false;
-    Int64 position = 0;
-    if (File_Seek(file, &position, SZ_SEEK_SET) != 0) return false;
-
-    const Byte* expected = static_cast<const Byte*>(data);
-    size_t done = 0;
-    bool same = true;
-    while (same && done < size) {
-        size_t want = size - done < kCompareChunk ? size - done : kCompareChunk;
-        size_t got = want;
-        if (File_Read(file, chunk.get(), &got) != 0 || got != want) {
-            same = false;
-            break;
-        }
-        same = std::memcmp(chunk.get(), expected + done, got) == 0;
-        done += got;
-    }
-    position = 0;
-    if (File_Seek(file, &position, SZ_SEEK_SET) != 0) return false;
-    return same;
-}
-
-int SevenZipArchive::openDatabase() {
-    if (!state_ || !state_->fileOpen) return SZ_ERROR_FAIL;
-    if (state_->databaseInitialised) return SZ_ERROR_FAIL;
-    state_->lookBuffer.reset(static_cast<Byte*>(std::malloc(kLookBufferSize)));
-    if (!state_->lookBuffer) return SZ_ERROR_MEM;
-    state_->lookStream.buf = state_->lookBuffer.get();
-    state_->lookStream.bufSize = kLookBufferSize;
-    LookToRead2_INIT(&state_->lookStream);
-
-    CrcGenerateTable();
-    SzArEx_Init(&state_->database);
-    state_->databaseInitialised = true;
-    SRes result = SzArEx_Open(&state_->database, &state_->lookStream.vt, &kHeap, &kHeap);
+int SevenZipArchive::open(const void* data, size_t size) {
+    if (!state_) return SZ_ERROR_MEM;
+    if (state_->opened) return SZ_ERROR_FAIL;
+    state_->opened = true;
+    state_->data = data;
+    state_->size = data ? size : 0;
+    generateCrcTableOnce();
+    MemoryLookStream stream(state_->data, state_->size);
+    SRes result = SzArEx_Open(&state_->database, &stream.vt, &kHeap, &kHeap);
     if (result != SZ_OK) {
         // A failed open leaves a database without entries.
         SzArEx_Free(&state_->database, &kHeap);
@@ -125,7 +120,7 @@ int SevenZipArchive::openDatabase() {
 }
 
 uint32_t SevenZipArchive::entryCount() const {
-    return state_ && state_->databaseInitialised ? state_->database.NumFiles : 0;
+    return state_ ? state_->database.NumFiles : 0;
 }
 
 bool SevenZipArchive::isFolder(uint32_t index) const {
@@ -147,26 +142,238 @@ void SevenZipArchive::copyName(uint32_t index, wchar_t* dest) const {
     if (index < entryCount()) SzArEx_GetFileNameUtf16(&state_->database, index, reinterpret_cast<UInt16*>(dest));
 }
 
-int SevenZipArchive::extract(uint32_t index, const uint8_t*& data, size_t& size) {
-    data = nullptr;
-    size = 0;
-    if (index >= entryCount()) return SZ_ERROR_PARAM;
-    State& s = *state_;
-    // An entry outside every block (an empty file or a folder) would make the
-    // decoder drop the cached block; it has no bytes to fetch anyway.
-    if (s.database.FileToFolder[index] == static_cast<UInt32>(-1)) return SZ_OK;
-    size_t offset = 0;
-    size_t processed = 0;
-    SRes result = SzArEx_Extract(&s.database, &s.lookStream.vt, index, &s.blockIndex, &s.blockBuffer,
-                                 &s.blockBufferSize, &offset, &processed, &kHeap, &kHeap);
-    if (result != SZ_OK) return result;
-    data = s.blockBuffer + offset;
-    size = processed;
-    return SZ_OK;
+uint32_t SevenZipArchive::blockCount() const {
+    return state_ ? state_->database.db.NumFolders : 0;
 }
 
-size_t SevenZipArchive::cachedBlockSize() const {
-    return state_ && state_->blockBuffer ? state_->blockBufferSize : 0;
+uint32_t SevenZipArchive::blockOf(uint32_t index) const {
+    return index < entryCount() ? state_->database.FileToFolder[index] : kNoBlock;
+}
+
+uint64_t SevenZipArchive::blockSize(uint32_t block) const {
+    return block < blockCount() ? SzAr_GetFolderUnpackSize(&state_->database.db, block) : 0;
+}
+
+uint64_t SevenZipArchive::entryOffset(uint32_t index) const {
+    const uint32_t block = blockOf(index);
+    if (block == kNoBlock) return 0;
+    const CSzArEx& db = state_->database;
+    return db.UnpackPositions[index] - db.UnpackPositions[db.FolderToFile[block]];
+}
+
+uint64_t SevenZipArchive::entrySize(uint32_t index) const {
+    return index < entryCount() ? SzArEx_GetFileSize(&state_->database, index) : 0;
+}
+
+int SevenZipArchive::checkEntry(uint32_t index, const uint8_t* bytes) const {
+    if (index >= entryCount() || !SzBitWithVals_Check(&state_->database.CRCs, index)) return SZ_OK;
+    return CrcCalc(bytes, static_cast<size_t>(entrySize(index))) == state_->database.CRCs.Vals[index] ? SZ_OK
+                                                                                                      : SZ_ERROR_CRC;
+}
+
+struct SevenZipBlockDecoder::State {
+    const SevenZipArchive::State& archive;
+    uint32_t block;
+    Byte* out;
+    size_t size;
+
+    int setupResult = SZ_OK;  // a fault found on construction, reported by the first step
+    bool whole = true;
+    bool lzma2 = false;
+    bool x86Filter = false;
+    bool blockCrc = false;
+    const Byte* props = nullptr;
+    unsigned propsSize = 0;
+    const Byte* packed = nullptr;
+    UInt64 packedSize = 0;       // as the archive declares it
+    size_t packedAvailable = 0;  // what the archive really holds of it
+    size_t packedUsed = 0;
+
+    CLzmaDec lzmaDecoder;
+    CLzma2Dec lzma2Decoder;
+    bool decoderReady = false;
+    UInt32 filterState = Z7_BRANCH_CONV_ST_X86_STATE_INIT_VAL;
+    size_t filtered = 0;
+    size_t ready = 0;
+    bool finished = false;
+
+    State(const SevenZipArchive::State& a, uint32_t b, Byte* o)
+        : archive(a), block(b), out(o), size(static_cast<size_t>(SzAr_GetFolderUnpackSize(&a.database.db, b))) {
+        LzmaDec_CONSTRUCT(&lzmaDecoder);
+        Lzma2Dec_CONSTRUCT(&lzma2Decoder);
+    }
+    ~State() {
+        LzmaDec_FreeProbs(&lzmaDecoder, &kHeap);
+        Lzma2Dec_FreeProbs(&lzma2Decoder, &kHeap);
+    }
+
+    // Sees whether the block can be decoded in pieces, with the checks
+    // SzAr_DecodeFolder makes before it decodes.
+    void plan(bool inPieces) {
+        const CSzAr& db = archive.database.db;
+        CSzFolder folder;
+        CSzData coders;
+        const Byte* coderData = db.CodersData + db.FoCodersOffsets[block];
+        coders.Data = coderData;
+        coders.Size = db.FoCodersOffsets[block + 1] - db.FoCodersOffsets[block];
+        if (SRes result = SzGetNextFolderItem(&folder, &coders)) {
+            setupResult = result;
+            return;
+        }
+        if (coders.Size != 0 || folder.UnpackStream != db.FoToMainUnpackSizeIndex[block]) {
+            setupResult = SZ_ERROR_FAIL;
+            return;
+        }
+        const CSzCoderInfo& main = folder.Coders[0];
+        const bool mainOk = main.NumStreams == 1 && (main.MethodID == kMethodLzma || main.MethodID == kMethodLzma2);
+        const bool onePackStream = folder.NumPackStreams == 1 && folder.PackStreams[0] == 0;
+        bool chainOk = false;
+        if (folder.NumCoders == 1) {
+            chainOk = onePackStream && folder.NumBonds == 0;
+        } else if (folder.NumCoders == 2) {
+            const CSzCoderInfo& filter = folder.Coders[1];
+            // Filter properties the SDK refuses fall to its own decoding, which
+            // reports them after decoding, as it always did.
+            chainOk = onePackStream && folder.NumBonds == 1 && folder.Bonds[0].InIndex == 1 &&
+                      folder.Bonds[0].OutIndex == 0 && filter.NumStreams == 1 && filter.MethodID == kMethodBcj &&
+                      filter.PropsSize == 0;
+            x86Filter = chainOk;
+        }
+        if (!inPieces || !mainOk || !chainOk) {
+            x86Filter = false;
+            return;
+        }
+        whole = false;
+        lzma2 = main.MethodID == kMethodLzma2;
+        props = coderData + main.PropsOffset;
+        propsSize = main.PropsSize;
+        blockCrc = SzBitWithVals_Check(&db.FolderCRCs, block);
+
+        const UInt64* packPositions = db.PackPositions + db.FoStartPackStreamIndex[block];
+        packedSize = packPositions[1] - packPositions[0];
+        const UInt64 start = archive.database.dataPos + packPositions[0];
+        if (start < archive.size) {
+            const UInt64 left = archive.size - start;
+            packed = static_cast<const Byte*>(archive.data) + static_cast<size_t>(start);
+            packedAvailable = static_cast<size_t>(left < packedSize ? left : packedSize);
+        }
+    }
+
+    int startDecoder() {
+        CLzmaDec& dec = lzma2 ? lzma2Decoder.decoder : lzmaDecoder;
+        if (lzma2) {
+            if (propsSize != 1) return SZ_ERROR_DATA;
+            if (SRes result = Lzma2Dec_AllocateProbs(&lzma2Decoder, props[0], &kHeap)) return result;
+        } else if (SRes result = LzmaDec_AllocateProbs(&lzmaDecoder, props, propsSize, &kHeap)) {
+            return result;
+        }
+        dec.dic = out;
+        dec.dicBufSize = size;
+        if (lzma2)
+            Lzma2Dec_Init(&lzma2Decoder);
+        else
+            LzmaDec_Init(&lzmaDecoder);
+        decoderReady = true;
+        return SZ_OK;
+    }
+
+    // The loop of the SDK's SzDecodeLzma/SzDecodeLzma2, stopped at `limit`:
+    // the same calls, statuses and checks, only the output limit moves.
+    int decodeTo(size_t limit, bool& complete) {
+        CLzmaDec& dec = lzma2 ? lzma2Decoder.decoder : lzmaDecoder;
+        const bool last = limit == size;
+        for (;;) {
+            const SizeT before = dec.dicPos;
+            SizeT inLength = packedAvailable - packedUsed;
+            ELzmaStatus status;
+            const ELzmaFinishMode mode = last ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+            SRes result =
+                lzma2 ? Lzma2Dec_DecodeToDic(&lzma2Decoder, limit, packed + packedUsed, &inLength, mode, &status)
+                      : LzmaDec_DecodeToDic(&lzmaDecoder, limit, packed + packedUsed, &inLength, mode, &status);
+            packedUsed += inLength;
+            if (result != SZ_OK) return result;
+            if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
+                if (dec.dicPos != size || packedUsed != packedSize) return SZ_ERROR_DATA;
+                complete = true;
+                return SZ_OK;
+            }
+            if (!lzma2 && dec.dicPos == size && packedUsed == packedSize &&
+                status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK) {
+                complete = true;
+                return SZ_OK;
+            }
+            if (inLength == 0 && before == dec.dicPos) return SZ_ERROR_DATA;
+            if (!last && dec.dicPos >= limit) return SZ_OK;
+        }
+    }
+
+    int stepInPieces(size_t piece) {
+        if (!decoderReady) {
+            if (int result = startDecoder()) return result;
+        }
+        CLzmaDec& dec = lzma2 ? lzma2Decoder.decoder : lzmaDecoder;
+        const size_t left = size - dec.dicPos;
+        const size_t limit = piece >= left ? size : dec.dicPos + piece;
+        bool complete = false;
+        if (int result = decodeTo(limit, complete)) return result;
+
+        if (x86Filter) {
+            // The decoder still copies from the last dictionary-size bytes it
+            // wrote (the buffer is its dictionary): those must keep their
+            // unfiltered form until it has moved on.
+            const size_t window = dec.prop.dicSize;
+            const size_t settled = complete ? size : dec.dicPos > window ? dec.dicPos - window : 0;
+            if (settled > filtered) {
+                Byte* end = z7_BranchConvSt_X86_Dec(out + filtered, settled - filtered, static_cast<UInt32>(filtered),
+                                                    &filterState);
+                filtered = static_cast<size_t>(end - out);
+            }
+        } else {
+            filtered = dec.dicPos;
+        }
+        if (complete) {
+            // The filter leaves the block's last few bytes as they are.
+            filtered = size;
+            if (blockCrc && CrcCalc(out, size) != archive.database.db.FolderCRCs.Vals[block]) return SZ_ERROR_CRC;
+            finished = true;
+        }
+        ready = blockCrc && !complete ? 0 : filtered;
+        return SZ_OK;
+    }
+
+    int stepWhole() {
+        MemoryLookStream stream(archive.data, archive.size);
+        if (SRes result =
+                SzAr_DecodeFolder(&archive.database.db, block, &stream.vt, archive.database.dataPos, out, size, &kHeap))
+            return result;
+        ready = size;
+        finished = true;
+        return SZ_OK;
+    }
+};
+
+SevenZipBlockDecoder::SevenZipBlockDecoder(const SevenZipArchive& archive, uint32_t block, uint8_t* out, Mode mode) {
+    if (!archive.state_ || block >= archive.blockCount()) return;
+    state_.reset(new (std::nothrow) State(*archive.state_, block, out));
+    if (state_) state_->plan(mode == Mode::InPieces);
+}
+
+SevenZipBlockDecoder::~SevenZipBlockDecoder() = default;
+
+int SevenZipBlockDecoder::step(size_t piece) {
+    if (!state_) return SZ_ERROR_MEM;
+    State& s = *state_;
+    if (s.finished) return SZ_OK;
+    if (s.setupResult != SZ_OK) return s.setupResult;
+    return s.whole ? s.stepWhole() : s.stepInPieces(piece ? piece : 1);
+}
+
+bool SevenZipBlockDecoder::finished() const {
+    return state_ && state_->finished;
+}
+
+size_t SevenZipBlockDecoder::ready() const {
+    return state_ ? state_->ready : 0;
 }
 
 struct SevenZipOutputFile::State {

@@ -1,23 +1,39 @@
 // The one adapter over the LZMA SDK's 7z decoder. Nothing else in the
 // installer includes the SDK's headers.
 //
-// SevenZipArchive reads one archive file:
-//   openFile(path)      opens it for reading; others may read, nobody may
-//                       write, rename or delete it while it is open.
-//   contentEquals(...)  compares the open file's bytes with a buffer.
-//   openDatabase()      sets up the look-ahead reader (look-ahead off), the
-//                       CRC table and the archive database.
+// SevenZipArchive reads an archive held in memory (for the installer, its own
+// mapped resource; nothing is copied):
+//   open(data, size)    opens the archive database through an in-memory
+//                       look-in stream. The bytes must stay readable and
+//                       unchanged for as long as the object (and any block
+//                       decoder made from it) is used.
 //   entryCount(), isFolder(), attributes(), nameLength(), copyName()
 //                       describe entry i (0-based, archive order).
-//   extract(i, ...)     unpacks entry i through the solid-block cache: the
-//                       whole block that holds the entry is decoded once and
-//                       kept, so the following entries of the same block cost
-//                       no decoding. The returned pointer stays valid until
-//                       the next extract() or the object's end.
+//   blockCount(), blockOf(), blockSize(), entryOffset(), entrySize()
+//                       where an entry's bytes are: solid block b holds the
+//                       bytes of its entries one after the other; folders and
+//                       files without data lie in no block (kNoBlock).
+//   checkEntry(i, bytes) the entry's stored CRC against its bytes.
+//   The description calls are read-only and may be made from several threads
+//   at once once open() has returned.
+//
+// SevenZipBlockDecoder decodes one solid block into a buffer of the caller's
+// (blockSize bytes), in pieces: step() decodes about `piece` more bytes;
+// ready() says how many leading bytes of the buffer are final (decoded, run
+// through the x86 branch filter, and, when the archive stores a CRC for the
+// whole block, checked). With the filter, ready() trails the decoder by its
+// dictionary size: the buffer is the decoder's dictionary, and bytes it may
+// still copy from must stay unfiltered; the filter also holds back its last
+// few bytes until more come. Blocks the SDK packs as LZMA or LZMA2, optionally followed by the
+// x86 branch filter (what the installer's payload uses), are decoded in
+// pieces with the SDK's LzmaDec/Lzma2Dec and Bra86; any other coder chain is
+// decoded whole by the SDK's SzAr_DecodeFolder in the first step. Results and
+// checks are the ones SzArEx_Extract gives for the block. One decoder is used
+// by one thread at a time; several decoders of one archive may run at once.
+//
 // Results are the decoder's codes (0 = SZ_OK, 1 data error, 2 memory,
-// 3 CRC, 4 unsupported, 11 failure, 16 damaged archive, 17 not an archive, ...)
-// or, for file operations, the system error code. Nothing throws. Both of the
-// decoder's allocators are plain heap allocation.
+// 3 CRC, 4 unsupported, 11 failure, 16 damaged archive, 17 not an archive,
+// ...). Nothing throws. The decoder's allocators are plain heap allocation.
 //
 // SevenZipOutputFile is the decoder's output file: create or replace, write
 // access, others may read.
@@ -31,21 +47,16 @@ namespace lumora {
 
 class SevenZipArchive {
 public:
+    static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+
     SevenZipArchive();
     ~SevenZipArchive();
     SevenZipArchive(const SevenZipArchive&) = delete;
     SevenZipArchive& operator=(const SevenZipArchive&) = delete;
 
-    // 0, or the system error code of the failed open.
-    unsigned long openFile(const wchar_t* path);
-
-    // True when the open file holds exactly `size` bytes equal to `data`.
-    // Call between openFile() and openDatabase(); the read position is back
-    // at the start afterwards.
-    bool contentEquals(const void* data, size_t size);
-
     // Decoder result of opening the database; on failure entryCount() is 0.
-    int openDatabase();
+    // Once per object.
+    int open(const void* data, size_t size);
 
     uint32_t entryCount() const;
     bool isFolder(uint32_t index) const;
@@ -56,12 +67,40 @@ public:
     // Copies the name and its terminator; `dest` holds nameLength(index) units.
     void copyName(uint32_t index, wchar_t* dest) const;
 
-    // Decoder result; on success `data`/`size` are the entry's bytes (an
-    // empty file gives size 0 and leaves the block cache as it was).
-    int extract(uint32_t index, const uint8_t*& data, size_t& size);
+    uint32_t blockCount() const;
+    uint32_t blockOf(uint32_t index) const;
+    uint64_t blockSize(uint32_t block) const;    // unpacked bytes
+    uint64_t entryOffset(uint32_t index) const;  // within its block
+    uint64_t entrySize(uint32_t index) const;
+    // SZ_OK, or SZ_ERROR_CRC when the archive stores a CRC for the entry and
+    // its entrySize() bytes at `bytes` do not match it.
+    int checkEntry(uint32_t index, const uint8_t* bytes) const;
 
-    // Decoded bytes currently held by the solid-block cache (for tests).
-    size_t cachedBlockSize() const;
+private:
+    friend class SevenZipBlockDecoder;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+class SevenZipBlockDecoder {
+public:
+    enum class Mode {
+        InPieces,  // LZMA/LZMA2 (+ x86 filter) in pieces; other chains whole
+        Whole,     // always the SDK's whole-block decoding
+    };
+
+    // `out` holds archive.blockSize(block) bytes; both outlive the decoder.
+    SevenZipBlockDecoder(const SevenZipArchive& archive, uint32_t block, uint8_t* out, Mode mode = Mode::InPieces);
+    ~SevenZipBlockDecoder();
+    SevenZipBlockDecoder(const SevenZipBlockDecoder&) = delete;
+    SevenZipBlockDecoder& operator=(const SevenZipBlockDecoder&) = delete;
+
+    // Decodes about `piece` more bytes. SZ_OK while all is well (finished()
+    // tells whether the block is complete); any other code is the block's
+    // failure, and the decoder must not be stepped again.
+    int step(size_t piece);
+    bool finished() const;
+    size_t ready() const;
 
 private:
     struct State;

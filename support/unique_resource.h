@@ -51,6 +51,14 @@ struct CloseKernelHandle {
     static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { ::CloseHandle(h); }
 };
+// A thread is waited for before its handle is closed: its owner outlives it.
+struct JoinThread {
+    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void close(HANDLE h) {
+        ::WaitForSingleObject(h, INFINITE);
+        ::CloseHandle(h);
+    }
+};
 struct CloseFind {
     static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { ::FindClose(h); }
@@ -78,6 +86,9 @@ struct CloseBstr {
 }  // namespace detail
 
 using UniqueHandle = UniqueResource<HANDLE, detail::CloseKernelHandle, nullptr>;
+// A thread handle (from _beginthreadex): reset() and the destructor wait for
+// the thread to end, so whatever it borrows must outlive the owner.
+using JoinedThread = UniqueResource<HANDLE, detail::JoinThread, nullptr>;
 using UniqueFindHandle = UniqueResource<HANDLE, detail::CloseFind, nullptr>;
 using UniqueKey = UniqueResource<HKEY, detail::CloseKey, nullptr>;
 using UniqueLibrary = UniqueResource<HMODULE, detail::CloseLibrary, nullptr>;

@@ -25,13 +25,13 @@ constexpr UINT kMessage = WM_USER + 2001;
 
 class ExtractionTest : public ::testing::Test {
 protected:
-    std::wstring fixture(const wchar_t* name) {
-        std::wstring path = scratch_ / (std::wstring(name) + L".7z");
-        EXPECT_TRUE(test::writeFixture(name, path)) << "fixture missing";
-        return path;
+    PayloadView fixture(const wchar_t* name) {
+        PayloadView bytes = test::fixture(name);
+        EXPECT_TRUE(bytes) << "fixture missing";
+        return bytes;
     }
-    int unzip(const std::wstring& archive, const std::wstring& destination, const PayloadView* expected = nullptr) {
-        return unzip_7z_file(archive, destination, sink_.window(), kMessage, expected);
+    int unzip(const PayloadView& archive, const std::wstring& destination, const UnzipOptions& options = {}) {
+        return unzip_7z_file(archive, destination, sink_.window(), kMessage, options);
     }
 
     test::ScratchFolder scratch_;
@@ -41,8 +41,7 @@ protected:
 };
 
 TEST_F(ExtractionTest, UnpacksEveryEntryAndPostsOneMessageEach) {
-    std::wstring archive = fixture(L"PLAIN");
-    ASSERT_EQ(unzip(archive, dest_), 0);
+    ASSERT_EQ(unzip(fixture(L"PLAIN"), dest_), 0);
 
     EXPECT_EQ(readFile(dest_ + L"\\bin\\readme.txt"), "lumora fixture\r\n");
     EXPECT_EQ(readFile(dest_ + L"\\bin\\core.dll").size(), 40000u);
@@ -61,15 +60,11 @@ TEST_F(ExtractionTest, UnpacksEveryEntryAndPostsOneMessageEach) {
     EXPECT_EQ(log_.text(), "");
 }
 
-TEST_F(ExtractionTest, CountsEntriesFoldersIncludedAndKeepsTheFile) {
-    std::wstring source = fixture(L"PLAIN");
-    std::string bytes = readFile(source);
-    std::wstring copy = scratch_ / L"count.7z";
-    EXPECT_EQ(getunzipfilenum(copy, bytes.data(), bytes.size()), 9u);
-    EXPECT_EQ(readFile(copy), bytes);
-
-    std::wstring missingFolder = scratch_ / L"no\\such\\count.7z";
-    EXPECT_EQ(getunzipfilenum(missingFolder, bytes.data(), bytes.size()), 0u);
+TEST_F(ExtractionTest, CountsEntriesFoldersIncluded) {
+    EXPECT_EQ(getunzipfilenum(fixture(L"PLAIN")), 9u);
+    EXPECT_EQ(getunzipfilenum(fixture(L"MULTIBLOCK")), 23u);
+    EXPECT_EQ(getunzipfilenum(fixture(L"NOTSEVEN")), 0u);
+    EXPECT_EQ(getunzipfilenum(PayloadView{}), 0u);
 }
 
 TEST_F(ExtractionTest, MapsInstallDataAndCreatesParentsForLateFolderEntries) {
@@ -92,7 +87,7 @@ TEST_F(ExtractionTest, MapsInstallDataAndCreatesParentsForLateFolderEntries) {
 // does not (the owner's write bit is not checked for root), Windows does.
 bool readOnlyFilesAreEnforced(const std::wstring& folder) {
     std::wstring probe = folder + L"\\probe.txt";
-    WriteBufferToFile(probe, "x", 1);
+    test::writeFile(probe, "x", 1);
     ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY);
     HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -130,7 +125,7 @@ TEST_F(ExtractionTest, SomethingInTheWayStopsWithElevenAndKeepsEarlierFiles) {
         if (c.obstacle == Obstacle::FolderOfThatName) {
             ASSERT_TRUE(::CreateDirectoryW(blocker.c_str(), nullptr));
         } else {
-            ASSERT_EQ(WriteBufferToFile(blocker, "old", 3), 0);
+            ASSERT_TRUE(test::writeFile(blocker, "old", 3));
             if (c.obstacle == Obstacle::ReadOnlyFile) {
                 ASSERT_TRUE(::SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_READONLY));
             }
@@ -155,11 +150,7 @@ TEST_F(ExtractionTest, SomethingInTheWayStopsWithElevenAndKeepsEarlierFiles) {
 }
 
 TEST_F(ExtractionTest, NotAnArchiveGivesNoCountAndTheDecoderError) {
-    std::wstring archive = fixture(L"NOTSEVEN");
-    std::string bytes = readFile(archive);
-    EXPECT_EQ(getunzipfilenum(scratch_ / L"n.7z", bytes.data(), bytes.size()), 0u);
-
-    EXPECT_EQ(unzip(archive, dest_ + L"\\deeper"), 17);  // SZ_ERROR_NO_ARCHIVE
+    EXPECT_EQ(unzip(fixture(L"NOTSEVEN"), dest_ + L"\\deeper"), 17);  // SZ_ERROR_NO_ARCHIVE
     EXPECT_TRUE(folderExists(dest_ + L"\\deeper"));
     EXPECT_TRUE(listTree(dest_) == std::vector<std::wstring>{L"deeper"});
     EXPECT_TRUE(sink_.messages(kMessage).empty());
@@ -173,6 +164,64 @@ TEST_F(ExtractionTest, DamagedDataStopsWithTheExtractLogLine) {
         std::string::npos)
         << log_.text();
     EXPECT_FALSE(fileExists(dest_ + L"\\text.txt"));
+}
+
+TEST_F(ExtractionTest, SeveralBlocksWithEmptyEntriesAndChineseNames) {
+    ASSERT_EQ(unzip(fixture(L"MULTIBLOCK"), dest_), 0);
+    auto messages = sink_.messages(kMessage);
+    ASSERT_EQ(messages.size(), 23u);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].first, i);
+        EXPECT_EQ(messages[i].second, 23);
+    }
+    EXPECT_TRUE(folderExists(dest_ + L"\\\x6570\x636e\\\x7a7a\x6587\x4ef6\x5939"));  // 数据\空文件夹
+    EXPECT_TRUE(listTree(dest_ + L"\\empty").empty());
+    EXPECT_EQ(readFile(dest_ + L"\\\x7a7a.txt"), "");                    // 空.txt
+    EXPECT_EQ(readFile(dest_ + L"\\bin\\\x63d2\x4ef6\\empty.dll"), "");  // bin\插件\empty.dll
+    EXPECT_EQ(readFile(dest_ + L"\\\x6570\x636e\\\x6587\x672c_0.txt").substr(0, 18), "0 lumora line 0\r\n0");
+    EXPECT_EQ(log_.text(), "");
+}
+
+TEST_F(ExtractionTest, DamagedBlockInEachPositionFailsWithItsCodeAndLine) {
+    // Entries 0-7 are folders and empty files; blocks of three files follow
+    // (entries 8-10, 11-13, 14-16, 17-19, 20-22). The codes are the ones the
+    // whole-block extraction gives: a data error, or for the middle block
+    // (random bytes, stored) a CRC mismatch.
+    struct Case {
+        const wchar_t* fixture;
+        int result;
+        size_t blockStart, blockEnd;
+    } cases[] = {
+        {L"MULTIBAD_FIRST", 1, 8, 11},
+        {L"MULTIBAD_MIDDLE", 3, 14, 17},
+        {L"MULTIBAD_LAST", 1, 20, 23},
+    };
+    const std::wstring reference = scratch_ / L"reference";
+    ASSERT_EQ(unzip(fixture(L"MULTIBLOCK"), reference), 0);
+    sink_.messages(kMessage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.fixture));
+        const std::wstring destination = scratch_ / c.fixture;
+        const size_t logged = log_.text().size();
+        EXPECT_EQ(unzip(fixture(c.fixture), destination), c.result);
+        EXPECT_NE(
+            log_.text().find(
+                "\n---unzip_7z_file: SzArEx_Extract error,error code : " + std::to_string(c.result) + " ---\n", logged),
+            std::string::npos);
+        // It stopped at an entry of the damaged block; everything before it
+        // is on disk and whole, nothing after it.
+        auto messages = sink_.messages(kMessage);
+        EXPECT_GE(messages.size(), c.blockStart);
+        EXPECT_LT(messages.size(), c.blockEnd);
+        for (size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(messages[i].first, i);
+        const std::vector<std::wstring> unpacked = listTree(destination);
+        EXPECT_EQ(unpacked.size(), messages.size());
+        for (const std::wstring& entry : unpacked) {
+            if (fileExists(destination + L"\\" + entry)) {
+                EXPECT_EQ(readFile(destination + L"\\" + entry), readFile(reference + L"\\" + entry));
+            }
+        }
+    }
 }
 
 TEST_F(ExtractionTest, RefusesEveryEntryNameThatLeavesTheDestination) {
@@ -215,29 +264,6 @@ TEST_F(ExtractionTest, UncreatableDestinationIsLogged) {
     EXPECT_EQ(unzip(fixture(L"PLAIN"), L"Q:\\missing\\drive"), kUnzipDestinationFailed);
     EXPECT_NE(log_.text().find("\n---unzip_7z_file: Q:\\missing\\drive create faile ---\n"), std::string::npos)
         << log_.text();
-}
-
-TEST_F(ExtractionTest, ArchiveThatDiffersFromTheEmbeddedBytesIsRefused) {
-    std::wstring archive = fixture(L"PLAIN");
-    std::string genuine = readFile(archive);
-    std::string altered = genuine;
-    altered[altered.size() / 2] ^= 1;
-    PayloadView alteredView{altered.data(), altered.size()};
-    PayloadView shorter{genuine.data(), genuine.size() - 1};
-
-    EXPECT_EQ(unzip(archive, dest_, &alteredView), kUnzipArchiveUnavailable);
-    EXPECT_EQ(unzip(archive, dest_, &shorter), kUnzipArchiveUnavailable);
-    EXPECT_TRUE(listTree(dest_).empty());
-    EXPECT_NE(log_.text().find("\n---unzip_7z_file: OutFile_OpenW error, filename : "), std::string::npos);
-
-    PayloadView genuineView{genuine.data(), genuine.size()};
-    EXPECT_EQ(unzip(archive, dest_, &genuineView), 0);
-    EXPECT_EQ(readFile(dest_ + L"\\bin\\readme.txt"), "lumora fixture\r\n");
-}
-
-TEST_F(ExtractionTest, MissingArchiveFileIsLogged) {
-    EXPECT_EQ(unzip(scratch_ / L"absent.7z", dest_), kUnzipArchiveUnavailable);
-    EXPECT_NE(log_.text().find("absent.7z ---\n"), std::string::npos);
 }
 
 // Records what the extraction asks of its output, and fails or stops where
@@ -293,8 +319,7 @@ TEST_F(ExtractionTest, OutputSeesEachFolderOnceParentsFirstThenEveryFile) {
         UnzipOptions options;
         options.output = &output;
         const std::wstring destination = dest_ + L"\\" + c.fixture;
-        ASSERT_EQ(unzip_7z_file(fixture(c.fixture), destination + L"\\", sink_.window(), kMessage, nullptr, options),
-                  0);
+        ASSERT_EQ(unzip(fixture(c.fixture), destination + L"\\", options), 0);
         std::vector<std::wstring> expected;
         for (const std::wstring& call : c.calls) {
             const size_t space = call.find(L' ');
@@ -331,7 +356,7 @@ TEST_F(ExtractionTest, OutputFailureStopsWithElevenAndTheLineOfItsStage) {
         UnzipOptions options;
         options.output = &output;
         const size_t logged = log_.text().size();
-        EXPECT_EQ(unzip_7z_file(fixture(L"PLAIN"), destination, sink_.window(), kMessage, nullptr, options), 11);
+        EXPECT_EQ(unzip(fixture(L"PLAIN"), destination, options), 11);
         std::string line = c.line;
         const size_t at = line.find("<path>");
         if (at != std::string::npos) line.replace(at, 6, wideToAnsi(output.failPath));
@@ -351,7 +376,7 @@ TEST_F(ExtractionTest, StopRequestEndsBeforeTheNextEntry) {
     UnzipOptions options;
     options.output = &output;
     options.stop = &stop;
-    EXPECT_EQ(unzip_7z_file(fixture(L"PLAIN"), dest_, sink_.window(), kMessage, nullptr, options), kUnzipStopped);
+    EXPECT_EQ(unzip(fixture(L"PLAIN"), dest_, options), kUnzipStopped);
     EXPECT_EQ(output.calls.size(), 3u);
     EXPECT_EQ(sink_.messages(kMessage).size(), 3u);
     EXPECT_EQ(log_.text(), "");
@@ -359,7 +384,7 @@ TEST_F(ExtractionTest, StopRequestEndsBeforeTheNextEntry) {
     // Set before the start: nothing at all.
     RecordingOutput untouched;
     options.output = &untouched;
-    EXPECT_EQ(unzip_7z_file(fixture(L"PLAIN"), dest_, sink_.window(), kMessage, nullptr, options), kUnzipStopped);
+    EXPECT_EQ(unzip(fixture(L"PLAIN"), dest_, options), kUnzipStopped);
     EXPECT_TRUE(untouched.calls.empty());
     EXPECT_TRUE(sink_.messages(kMessage).empty());
 }
@@ -372,32 +397,15 @@ TEST(PayloadFilesTest, DirectoryChainCreatesEveryLevelAndReportsTheLast) {
     EXPECT_FALSE(CreateDirectoryChain(deep + L"\\"));  // existed already
 }
 
-TEST(PayloadFilesTest, TempWorkDirAndBufferWrites) {
-    std::string folder = MakeTempWorkDir("LumoraEngineTest\\level");
-    char temp[MAX_PATH + 1] = {};
-    ::GetTempPathA(MAX_PATH + 1, temp);
-    EXPECT_EQ(folder, std::string(temp) + "LumoraEngineTest\\level");
-    EXPECT_TRUE(::GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    ::RemoveDirectoryA(folder.c_str());
-    ::RemoveDirectoryA((std::string(temp) + "LumoraEngineTest").c_str());
-
-    test::ScratchFolder scratch;
-    EXPECT_EQ(WriteBufferToFile(scratch / L"f.bin", "abc", 3), 0);
-    EXPECT_EQ(WriteBufferToFile(scratch / L"f.bin", "xy", 2), 0);
-    EXPECT_EQ(readFile(scratch / L"f.bin"), "xy");
-    EXPECT_EQ(WriteBufferToFile(scratch / L"none\\f.bin", "abc", 3), 1);
-}
-
-TEST(PayloadFilesTest, ResourceCopyMatchesTheMappedBytes) {
+TEST(PayloadFilesTest, FindsTheResourceWhereTheModuleMapsIt) {
     PayloadView view = FindPayloadResource(nullptr, kSiteArchiveResource);
     ASSERT_TRUE(view);
-    PayloadBuffer copy = LoadPayloadResource(nullptr, kSiteArchiveResource);
-    ASSERT_TRUE(copy);
-    ASSERT_EQ(copy.size(), view.size);
-    EXPECT_EQ(std::memcmp(copy.data(), view.data, view.size), 0);
-    EXPECT_NE(copy.data(), view.data);
-    EXPECT_FALSE(LoadPayloadResource(nullptr, 999));
-    EXPECT_FALSE(LoadPayloadResource(::GetModuleHandleW(L"kernel32"), kClientArchiveResource));
+    HMODULE self = ::GetModuleHandleW(nullptr);
+    MEMORY_BASIC_INFORMATION region;
+    ASSERT_NE(::VirtualQuery(view.data, &region, sizeof region), 0u);
+    EXPECT_EQ(region.AllocationBase, self);  // inside the image, not a copy
+    EXPECT_FALSE(FindPayloadResource(nullptr, 999));
+    EXPECT_FALSE(FindPayloadResource(::GetModuleHandleW(L"kernel32"), kClientArchiveResource));
 }
 
 }  // namespace

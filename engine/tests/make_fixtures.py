@@ -6,6 +6,7 @@ come from write_copy_7z.
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -55,6 +56,75 @@ with open(os.path.join(out, "damaged.7z"), "r+b") as f:
     data[position] ^= 0x55
     f.seek(0)
     f.write(data)
+
+# multiblock.7z: several solid blocks (three files each), x86-like code, text
+# and random bytes, empty files, empty folders and Chinese names.
+# multibad_first/middle/last.7z: the same with one byte flipped in the packed
+# data of its first, a middle and its last block.
+def x86_like(size):
+    out = bytearray()
+    while len(out) < size:
+        out += bytes(rng.choice(b"\x8b\x55\x89\xe5\x83\xc4\x90\x50\x5d\xc3") for _ in range(rng.randrange(2, 12)))
+        out += (b"\xe8" if rng.random() < 0.7 else b"\xe9") + struct.pack("<i", rng.randrange(-60000, 60000))
+    return bytes(out[:size])
+
+
+def read_number(data, i):
+    # 7z variable-length number (see write_copy_7z).
+    first = data[i]
+    i += 1
+    value = 0
+    mask = 0x80
+    for n in range(8):
+        if not first & mask:
+            return value | (first & (mask - 1)) << (8 * n), i
+        value |= data[i] << (8 * n)
+        i += 1
+        mask >>= 1
+    return value, i
+
+
+def packed_blocks(data):
+    """(offset, size) of each block's packed stream, from a plain header."""
+    header = 32 + int.from_bytes(data[12:20], "little")
+    assert data[header:header + 3] == b"\x01\x04\x06", "needs a plain (-mhc=off) header"
+    position, i = read_number(data, header + 3)
+    count, i = read_number(data, i)
+    assert data[i] == 0x09
+    i += 1
+    blocks = []
+    offset = 32 + position
+    for _ in range(count):
+        size, i = read_number(data, i)
+        blocks.append((offset, size))
+        offset += size
+    return blocks
+
+
+rng = random.Random(11)
+for i in range(6):
+    put("bin/module_%d.dll" % i, x86_like(rng.randrange(20000, 70000)))
+for i in range(5):
+    put("\u6570\u636e/\u6587\u672c_%d.txt" % i,
+        b"".join(b"%d lumora line %d\r\n" % (i, n) for n in range(rng.randrange(500, 3000))))
+for i in range(4):
+    put("media/clip_%d.dat" % i, rng.randbytes(rng.randrange(10000, 40000)))
+put("\u7a7a.txt", b"")
+put("bin/\u63d2\u4ef6/empty.dll", b"")
+for folder in ("\u6570\u636e/\u7a7a\u6587\u4ef6\u5939", "empty"):
+    os.makedirs(os.path.join(stage, folder))
+pack("multiblock.7z", "-ms=3f", "-mhc=off")
+shutil.rmtree(stage)
+with open(os.path.join(out, "multiblock.7z"), "rb") as f:
+    multiblock = f.read()
+blocks = packed_blocks(multiblock)
+assert len(blocks) >= 4, blocks
+for name, block in (("first", 0), ("middle", len(blocks) // 2), ("last", len(blocks) - 1)):
+    offset, size = blocks[block]
+    damaged = bytearray(multiblock)
+    damaged[offset + size // 2] ^= 0x55
+    with open(os.path.join(out, "multibad_%s.7z" % name), "wb") as f:
+        f.write(damaged)
 
 # notseven.7z: text, not an archive.
 with open(os.path.join(out, "notseven.7z"), "wb") as f:

@@ -1,23 +1,46 @@
-// The decoder adapter on its own: entry description, the block cache, and
-// the content comparison.
+// The decoder adapter on its own: an archive read in memory, where entries
+// lie in their blocks, and blocks decoded in pieces against the SDK's own
+// whole-block decoding.
 #include "engine/sevenzip_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/payload_files.h"
 #include "engine/tests/test_support.h"
 
 namespace lumora {
 namespace {
 
-TEST(SevenZipArchiveTest, DescribesEntriesAndKeepsTheBlockAcrossAnEmptyFile) {
-    test::ScratchFolder scratch;
-    std::wstring path = scratch / L"folderafter.7z";
-    ASSERT_TRUE(test::writeFixture(L"FOLDERAFTER", path));
+using Mode = SevenZipBlockDecoder::Mode;
+
+// Decodes `block` with `piece`-sized steps; ready() must only grow and the
+// bytes it covers must never change again. Returns the block, or the failing
+// code in `result`.
+std::vector<uint8_t> decodeBlock(const SevenZipArchive& archive, uint32_t block, Mode mode, size_t piece, int& result) {
+    std::vector<uint8_t> out(archive.blockSize(block));
+    SevenZipBlockDecoder decoder(archive, block, out.data(), mode);
+    std::vector<uint8_t> seen;
+    result = 0;
+    while (!decoder.finished()) {
+        result = decoder.step(piece);
+        if (result != 0) break;
+        const size_t ready = decoder.ready();
+        EXPECT_GE(ready, seen.size());
+        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), out.begin())) << "final bytes changed";
+        seen.assign(out.begin(), out.begin() + ready);
+    }
+    if (result == 0) {
+        EXPECT_EQ(decoder.ready(), out.size());
+    }
+    return out;
+}
+
+TEST(SevenZipArchiveTest, DescribesEntriesAndWhereTheirBytesLie) {
     SevenZipArchive archive;
-    ASSERT_EQ(archive.openFile(path.c_str()), 0u);
-    ASSERT_EQ(archive.openDatabase(), 0);
+    ASSERT_EQ(archive.open(test::fixture(L"FOLDERAFTER").data, test::fixture(L"FOLDERAFTER").size), 0);
     ASSERT_EQ(archive.entryCount(), 5u);  // a/b/c.txt, a/b/d.txt, a/b/empty.txt, a/b, a
 
     std::wstring name(archive.nameLength(2), L'\0');
@@ -29,46 +52,90 @@ TEST(SevenZipArchiveTest, DescribesEntriesAndKeepsTheBlockAcrossAnEmptyFile) {
     EXPECT_TRUE(archive.attributes(3, attributes));
     EXPECT_EQ(attributes, static_cast<uint32_t>(FILE_ATTRIBUTE_DIRECTORY));
 
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    ASSERT_EQ(archive.extract(0, data, size), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "c");
-    const size_t block = archive.cachedBlockSize();
-    EXPECT_EQ(block, 2u);  // "c" and "d"
+    ASSERT_EQ(archive.blockCount(), 1u);
+    EXPECT_EQ(archive.blockSize(0), 2u);  // "c" and "d"
+    EXPECT_EQ(archive.blockOf(1), 0u);
+    EXPECT_EQ(archive.entryOffset(1), 1u);
+    EXPECT_EQ(archive.entrySize(1), 1u);
+    // The empty file and the folders lie in no block.
+    for (uint32_t i : {2u, 3u, 4u}) EXPECT_EQ(archive.blockOf(i), SevenZipArchive::kNoBlock);
 
-    ASSERT_EQ(archive.extract(1, data, size), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "d");
-
-    // The empty file lies in no block; fetching it must not drop the cached one
-    // (the decoder itself would free it).
-    ASSERT_EQ(archive.extract(2, data, size), 0);
-    EXPECT_EQ(size, 0u);
-    EXPECT_EQ(archive.cachedBlockSize(), block);
-    ASSERT_EQ(archive.extract(0, data, size), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "c");
+    int result = 0;
+    std::vector<uint8_t> block = decodeBlock(archive, 0, Mode::InPieces, 1, result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(std::string(block.begin(), block.end()), "cd");
+    EXPECT_EQ(archive.checkEntry(1, block.data() + 1), 0);
+    EXPECT_EQ(archive.checkEntry(1, block.data()), 3);  // "c" is not d.txt: SZ_ERROR_CRC
 }
 
-TEST(SevenZipArchiveTest, ComparesTheOpenFileAndRewindsForTheDatabase) {
-    test::ScratchFolder scratch;
-    std::wstring path = scratch / L"plain.7z";
-    ASSERT_TRUE(test::writeFixture(L"PLAIN", path));
-    std::string bytes = test::readFile(path);
+TEST(SevenZipArchiveTest, BlocksDecodedInPiecesEqualTheWholeBlockDecoding) {
+    // The client payload holds x86 programs (the branch filter converts
+    // their calls; its state crosses every piece boundary); the multi-block
+    // fixture has x86-like code, text and random bytes in five blocks.
+    struct Source {
+        const wchar_t* name;
+        PayloadView bytes;
+    } sources[] = {
+        {L"client payload", FindPayloadResource(nullptr, kClientArchiveResource)},
+        {L"MULTIBLOCK", test::fixture(L"MULTIBLOCK")},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        SevenZipArchive archive;
+        ASSERT_EQ(archive.open(source.bytes.data, source.bytes.size), 0);
+        ASSERT_GT(archive.blockCount(), 0u);
+        for (uint32_t b = 0; b < archive.blockCount(); ++b) {
+            int result = 0;
+            const std::vector<uint8_t> whole = decodeBlock(archive, b, Mode::Whole, 0, result);
+            ASSERT_EQ(result, 0);
+            for (size_t piece : {size_t(1), size_t(5), size_t(4096), size_t(1) << 20}) {
+                if (piece == 1 && whole.size() > (size_t(1) << 18)) continue;  // slow; 5 covers it
+                SCOPED_TRACE(piece);
+                EXPECT_TRUE(decodeBlock(archive, b, Mode::InPieces, piece, result) == whole);
+                EXPECT_EQ(result, 0);
+            }
+        }
+        for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+            if (archive.blockOf(i) != SevenZipArchive::kNoBlock) continue;
+            EXPECT_EQ(archive.entrySize(i), 0u);
+        }
+    }
+}
 
-    SevenZipArchive archive;
-    ASSERT_EQ(archive.openFile(path.c_str()), 0u);
-    // Nobody may write the file while it is open for extraction.
-    HANDLE writer = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-    if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+TEST(SevenZipArchiveTest, DamagedOrForeignBytesGiveTheDecodersCodes) {
+    // A block whose packed data is damaged: the same code in pieces as whole.
+    struct Damaged {
+        const wchar_t* fixture;
+        uint32_t block;
+        int result;
+    } damaged[] = {{L"MULTIBAD_FIRST", 0, 1}, {L"MULTIBAD_LAST", 4, 1}, {L"DAMAGED", 0, 1}};
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.fixture);
+        SevenZipArchive archive;
+        ASSERT_EQ(archive.open(test::fixture(d.fixture).data, test::fixture(d.fixture).size), 0);
+        int whole = 0, inPieces = 0;
+        decodeBlock(archive, d.block, Mode::Whole, 0, whole);
+        decodeBlock(archive, d.block, Mode::InPieces, 4096, inPieces);
+        EXPECT_EQ(whole, d.result);
+        EXPECT_EQ(inPieces, d.result);
+    }
 
-    std::string other = bytes;
-    other.back() ^= 0x20;
-    EXPECT_FALSE(archive.contentEquals(other.data(), other.size()));
-    EXPECT_FALSE(archive.contentEquals(bytes.data(), bytes.size() - 1));
-    EXPECT_TRUE(archive.contentEquals(bytes.data(), bytes.size()));
-    EXPECT_EQ(archive.openDatabase(), 0);
-    EXPECT_EQ(archive.entryCount(), 9u);
+    // Not an archive, nothing at all, and an archive cut short.
+    const PayloadView plain = test::fixture(L"PLAIN");
+    struct Foreign {
+        PayloadView bytes;
+        int result;
+    } foreign[] = {
+        {test::fixture(L"NOTSEVEN"), 17},  // SZ_ERROR_NO_ARCHIVE
+        {{nullptr, 0}, 17},
+        {{plain.data, plain.size / 2}, 6},  // SZ_ERROR_INPUT_EOF
+    };
+    for (const Foreign& f : foreign) {
+        SevenZipArchive archive;
+        EXPECT_EQ(archive.open(f.bytes.data, f.bytes.size), f.result);
+        EXPECT_EQ(archive.entryCount(), 0u);
+        EXPECT_EQ(archive.blockCount(), 0u);
+    }
 }
 
 }  // namespace

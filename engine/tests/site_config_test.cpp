@@ -88,7 +88,7 @@ TEST(SiteConfigTest, IdentifiesTheSiteFromItsAppXml) {
             std::wstring folder = context.installDir + L"\\" + c.siteFolder;
             ::CreateDirectoryW(context.installDir.c_str(), nullptr);
             ::CreateDirectoryW(folder.c_str(), nullptr);
-            ASSERT_EQ(WriteBufferToFile(folder + L"\\app.xml", c.content.data(), c.content.size()), 0);
+            ASSERT_TRUE(test::writeFile(folder + L"\\app.xml", c.content.data(), c.content.size()));
         }
         cleanupCall = {};
         std::wstring name = c.code == std::wstring(L"lumo") ? L"keep" : L"";

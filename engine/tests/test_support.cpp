@@ -61,18 +61,23 @@ std::string ScopedInstallLog::text() const {
     return readFile(ansiToWide(path_));
 }
 
-bool writeFixture(const wchar_t* name, const std::wstring& path) {
+PayloadView fixture(const wchar_t* name) {
     HMODULE self = ::GetModuleHandleW(nullptr);
     HRSRC found = ::FindResourceW(self, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
-    if (!found) return false;
-    const void* data = ::LockResource(::LoadResource(self, found));
-    DWORD size = ::SizeofResource(self, found);
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!found) return {};
+    return {::LockResource(::LoadResource(self, found)), ::SizeofResource(self, found)};
+}
+
+bool writeFixture(const wchar_t* name, const std::wstring& path) {
+    PayloadView bytes = fixture(name);
+    return bytes && writeFile(path, bytes.data, bytes.size);
+}
+
+bool writeFile(const std::wstring& path, const void* data, size_t size) {
+    UniqueHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    bool ok = ::WriteFile(file, data, size, &written, nullptr) && written == size;
-    ::CloseHandle(file);
-    return ok;
+    return file && ::WriteFile(file.get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
 std::string readFile(const std::wstring& path) {

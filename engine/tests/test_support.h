@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "engine/payload_files.h"
 #include "support/unique_resource.h"
 
 #include <string>
@@ -40,8 +41,13 @@ private:
 
 using UniqueFile = UniqueHandle;
 
+// The RCDATA resource `name` of the test executable, as it is mapped (empty
+// when missing).
+PayloadView fixture(const wchar_t* name);
 // Writes the RCDATA resource `name` of the test executable to `path`.
 bool writeFixture(const wchar_t* name, const std::wstring& path);
+// Creates or replaces `path` with `size` bytes.
+bool writeFile(const std::wstring& path, const void* data, size_t size);
 std::string readFile(const std::wstring& path);
 bool fileExists(const std::wstring& path);
 bool folderExists(const std::wstring& path);

@@ -91,7 +91,7 @@ protected:
     ~WorkerTest() override {
         for (int i = 0; i < 2; ++i) ::SetEnvironmentVariableW(kTempVariables[i], savedTemp_[i].c_str());
         ::CloseHandle(event_);
-        setTempArchiveWrittenHook(nullptr);
+        setBeforeUnpackHook(nullptr);
     }
 
     // Runs the worker to its end (released at once, optionally closing first)
@@ -137,7 +137,6 @@ protected:
         return trace;
     }
 
-    std::wstring workFile(const wchar_t* name) { return tmp_ + L"\\Lumora\\" + name; }
     std::string logLine(const wchar_t* text) { return wideToAnsi(text); }
 
     static constexpr const wchar_t* kTempVariables[2] = {L"TMP", L"TEMP"};
@@ -166,6 +165,13 @@ HMODULE loadPayloadModule(const wchar_t* fileName) {
 }
 
 TEST_F(WorkerTest, InstallsSiteThenClientThenRunsTheFinishSteps) {
+    // Files of the names the installer once used in its temporary folder: they
+    // are another program's now and must stay as they are.
+    const std::wstring work = tmp_ + L"\\Lumora";
+    ASSERT_TRUE(::CreateDirectoryW(work.c_str(), nullptr));
+    for (const wchar_t* name : {L"nqInstall.7z", L"nqSiteInstall.7z"})
+        ASSERT_TRUE(test::writeFile(work + L"\\" + name, "not ours", 8));
+
     auto trace = run();
     const int32_t site = context_.siteWeight;
     const int32_t client = context_.clientWeight - 1500;
@@ -194,9 +200,12 @@ TEST_F(WorkerTest, InstallsSiteThenClientThenRunsTheFinishSteps) {
         EXPECT_EQ(context_.siteCode, site.code);
         EXPECT_EQ(name, site.name);
     }
-    // The temporary archives of the install are gone.
-    EXPECT_FALSE(fileExists(workFile(L"nqSiteInstall.7z")));
-    EXPECT_FALSE(fileExists(workFile(L"nqInstall.7z")));
+    // The archives were read where the executable maps them: nothing was
+    // made, changed or removed in the temporary folder.
+    EXPECT_EQ(listTree(tmp_),
+              (std::vector<std::wstring>{L"Lumora", L"Lumora\\nqInstall.7z", L"Lumora\\nqSiteInstall.7z"}));
+    EXPECT_EQ(readFile(work + L"\\nqInstall.7z"), "not ours");
+    EXPECT_EQ(readFile(work + L"\\nqSiteInstall.7z"), "not ours");
     EXPECT_EQ(log_.text(), "");
 }
 
@@ -205,9 +214,7 @@ TEST_F(WorkerTest, CloseBeforeInstallEndsTheWorkerAndInstallsNothing) {
     EXPECT_TRUE(trace.empty());
     EXPECT_FALSE(test::folderExists(context_.installDir));
     EXPECT_FALSE(test::folderExists(scratch_ / L"Program Files"));
-    // The counting step's archives stay in the work folder.
-    EXPECT_TRUE(fileExists(workFile(L"nqSiteInstall.7z")));
-    EXPECT_TRUE(fileExists(workFile(L"nqInstall.7z")));
+    EXPECT_TRUE(listTree(tmp_).empty());  // counting writes nothing either
     EXPECT_GT(context_.siteWeight, 0);
     EXPECT_NE(context_.siteWeight, 1000);
 }
@@ -247,9 +254,9 @@ TEST_F(WorkerTest, MissingResourcesKeepTheInitialWeights) {
 // read-only by that install) and a file of the user's.
 void makeEarlierInstall(const std::wstring& folder) {
     ASSERT_TRUE(CreateDirectoryChain(folder + L"\\bin") || test::folderExists(folder + L"\\bin"));
-    ASSERT_EQ(WriteBufferToFile(folder + L"\\bin\\readme.txt", "earlier", 7), 0);
+    ASSERT_TRUE(test::writeFile(folder + L"\\bin\\readme.txt", "earlier", 7));
     ::SetFileAttributesW((folder + L"\\bin\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-    ASSERT_EQ(WriteBufferToFile(folder + L"\\user.txt", "mine", 4), 0);
+    ASSERT_TRUE(test::writeFile(folder + L"\\user.txt", "mine", 4));
 }
 
 void expectEarlierInstall(const std::wstring& folder) {
@@ -276,20 +283,17 @@ TEST_F(UpdateModeWorkerTest, ClientFailureRollsBackTheSitePackageTooAndSkipsTheF
     EXPECT_NE(log.find("SzArEx_Extract error"), std::string::npos) << log;
     EXPECT_NE(log.find(logLine(L"\n---nqInstall: 解压失败---\n")), std::string::npos) << log;
     EXPECT_EQ(log.find("InstallRollback"), std::string::npos) << log;  // the rollback was complete
-    EXPECT_FALSE(fileExists(workFile(L"nqInstall.7z")));
 }
 
 // Closing the window between the two archives: the client archive stops
 // before its first entry, and the site package is rolled back with it.
-std::atomic<bool>* stopFlag = nullptr;
-void requestStopBeforeTheClient(const std::wstring& path) {
-    if (path.find(L"nqInstall.7z") != std::wstring::npos) *stopFlag = true;
+void requestStopBeforeTheClient(InstallContext& context, int resourceId) {
+    if (resourceId == kClientArchiveResource) context.stopRequested = true;
 }
 
 TEST_F(UpdateModeWorkerTest, StopRequestEndsTheUnpackAndRollsBack) {
     makeEarlierInstall(context_.installDir);
-    stopFlag = &context_.stopRequested;
-    setTempArchiveWrittenHook(requestStopBeforeTheClient);
+    setBeforeUnpackHook(requestStopBeforeTheClient);
     auto trace = run();
     const int32_t site = context_.siteWeight;
     EXPECT_EQ(trace, (std::vector<std::wstring>{L"start-timer 2026 1600", L"start 正在更新1%...",
@@ -316,7 +320,7 @@ void leaveUnfinishedRun(const std::wstring& folder) {
     record.path = L"bin\\half.dll";
     journal.append(record);
     ASSERT_TRUE(::MoveFileW(work.target(L"bin\\readme.txt").c_str(), work.kept(L"bin\\readme.txt").c_str()));
-    ASSERT_EQ(WriteBufferToFile(folder + L"\\bin\\half.dll", "new", 3), 0);
+    ASSERT_TRUE(test::writeFile(folder + L"\\bin\\half.dll", "new", 3));
 }
 
 TEST_F(WorkerTest, AnUnfinishedEarlierRunIsRolledBackBeforeTheUnpack) {
@@ -357,25 +361,6 @@ TEST_F(WorkerTest, AFolderInUseByAnotherRunIsNotInstalledInto) {
         << log_.text();
     EXPECT_TRUE(other.rollBack());
     expectEarlierInstall(context_.installDir);
-}
-
-// Stands in for another program of the user that swaps the temporary archive
-// between its writing and its extraction.
-void swapInPlainArchive(const std::wstring& path) {
-    test::writeFixture(L"PLAIN", path);
-}
-
-TEST_F(WorkerTest, SwappedTemporaryArchiveIsRefusedAndNothingOfItUnpacked) {
-    setTempArchiveWrittenHook(swapInPlainArchive);
-    auto trace = run();
-    EXPECT_EQ(trace, (std::vector<std::wstring>{L"start-timer 2026 1600", L"start 正在安装1%...",
-                                                L"failure-on-bar 安装失败", L"enable-close", L"failure 安装失败",
-                                                L"enable-close", L"stop-timer 2026", L"stop-timer 2027"}));
-    EXPECT_TRUE(listTree(context_.installDir).empty());
-    EXPECT_NE(log_.text().find("\n---unzip_7z_file: OutFile_OpenW error, filename : " +
-                               wideToAnsi(workFile(L"nqSiteInstall.7z")) + " ---\n"),
-              std::string::npos)
-        << log_.text();
 }
 
 }  // namespace

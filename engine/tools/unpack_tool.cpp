@@ -1,20 +1,23 @@
-// lumora_unpack [--expect <file>] <archive> <destination>: unpacks one archive
-// the way the installer does and checks the progress messages it posts.
-// With --expect, the archive must equal <file>, mapped into memory as the
-// installer's own resources are (the temporary-archive check).
-// lumora_unpack --time-check <file> <archive> only times that check: it
-// prints "check <ms> ms" (best of three) and whether the two are equal.
-// Otherwise it prints
+// lumora_unpack <archive> <destination>: unpacks one archive the way the
+// installer does (the file mapped into memory, as the installer's own
+// resources are) and checks the progress messages it posts. Prints
 // "entries <N> result <code> messages <ok|wrong>" and exits with 0 only when
 // the result is 0 and the messages ran 0..N-1, each with LPARAM N.
 // Used by the comparison with `7z x` and by the benchmark.
+//
+// lumora_unpack --time-temp-copy <archive>...: what the temporary archive
+// copies the installer no longer makes would cost here: for each archive,
+// twice a heap copy written to a file in the temporary folder and read back
+// whole, then deleted. Prints "temporary copy <ms> ms".
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/archive_extraction.h"
-#include "engine/sevenzip_archive.h"
 #include "support/unique_resource.h"
 
 namespace {
@@ -34,61 +37,74 @@ struct MappedFile {
         if (view) ::UnmapViewOfFile(view);
     }
 };
+
+double milliseconds(const LARGE_INTEGER& from) {
+    LARGE_INTEGER frequency, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&now);
+    return double(now.QuadPart - from.QuadPart) * 1000 / frequency.QuadPart;
+}
+
+int timeTemporaryCopy(int count, wchar_t** archives) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring path = std::wstring(temp) + L"lumora-copy-bench.7z";
+    std::vector<char> chunk(size_t(1) << 20);
+    LARGE_INTEGER start;
+    ::QueryPerformanceCounter(&start);
+    for (int a = 0; a < count; ++a) {
+        MappedFile archive(archives[a]);
+        if (!archive.view) return 1;
+        for (int pass = 0; pass < 2; ++pass) {
+            void* copy = std::malloc(archive.size);
+            if (!copy) return 1;
+            std::memcpy(copy, archive.view, archive.size);
+            {
+                lumora::UniqueHandle out(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                DWORD written = 0;
+                if (!out || !::WriteFile(out.get(), copy, static_cast<DWORD>(archive.size), &written, nullptr))
+                    return 1;
+            }
+            std::free(copy);
+            lumora::UniqueHandle in(
+                ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            DWORD got = 0;
+            while (in && ::ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got) {
+            }
+        }
+        ::DeleteFileW(path.c_str());
+    }
+    std::printf("temporary copy %.0f ms\n", milliseconds(start));
+    return 0;
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wstring(argv[1]) == L"--time-check") {
-        MappedFile expected(argv[2]);
-        lumora::SevenZipArchive archive;
-        if (!expected.view || archive.openFile(argv[3]) != 0) return 1;
-        LARGE_INTEGER frequency, before, after;
-        ::QueryPerformanceFrequency(&frequency);
-        double best = 1e9;
-        bool equal = false;
-        for (int run = 0; run < 3; ++run) {
-            ::QueryPerformanceCounter(&before);
-            equal = archive.contentEquals(expected.view, expected.size);
-            ::QueryPerformanceCounter(&after);
-            double ms = double(after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart;
-            if (ms < best) best = ms;
-        }
-        std::printf("check %.1f ms %s\n", best, equal ? "equal" : "different");
-        return equal ? 0 : 1;
-    }
-    const wchar_t* expectPath = nullptr;
-    if (argc == 5 && std::wstring(argv[1]) == L"--expect") {
-        expectPath = argv[2];
-        argv += 2;
-        argc -= 2;
-    }
+    if (argc >= 3 && std::wstring(argv[1]) == L"--time-temp-copy") return timeTemporaryCopy(argc - 2, argv + 2);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: lumora_unpack [--expect <file>] <archive> <destination>\n");
+        std::fprintf(stderr, "usage: lumora_unpack <archive> <destination>\n");
+        return 2;
+    }
+    MappedFile archive(argv[1]);
+    if (!archive.view) {
+        std::fprintf(stderr, "cannot map the archive\n");
         return 2;
     }
     constexpr UINT kMessage = WM_USER + 2000;
     HWND sink = ::CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 
-    // Drain the queue as the window would, so it never fills up.
+    const int result = lumora::unzip_7z_file({archive.view, archive.size}, argv[2], sink, kMessage);
+
     unsigned long expected = 0;
     long count = -1;
     bool ordered = true;
-    auto drain = [&] {
-        MSG message;
-        while (::PeekMessageW(&message, sink, kMessage, kMessage, PM_REMOVE)) {
-            ordered = ordered && message.wParam == expected && (count < 0 || message.lParam == count);
-            count = static_cast<long>(message.lParam);
-            ++expected;
-        }
-    };
-    int result;
-    if (expectPath) {
-        MappedFile expected(expectPath);
-        lumora::PayloadView view{expected.view, expected.size};
-        result = lumora::unzip_7z_file(argv[1], argv[2], sink, kMessage, &view);
-    } else {
-        result = lumora::unzip_7z_file(argv[1], argv[2], sink, kMessage);
+    MSG message;
+    while (::PeekMessageW(&message, sink, kMessage, kMessage, PM_REMOVE)) {
+        ordered = ordered && message.wParam == expected && (count < 0 || message.lParam == count);
+        count = static_cast<long>(message.lParam);
+        ++expected;
     }
-    drain();
     ordered = ordered && (expected == 0 || static_cast<long>(expected) == count);
     std::printf("entries %lu result %d messages %s\n", expected, result, ordered ? "ok" : "wrong");
     ::DestroyWindow(sink);

@@ -1,0 +1,261 @@
+#include "engine/block_pipeline.h"
+
+#include <process.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace lumora {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kMemory = 2;    // SZ_ERROR_MEM
+constexpr int kCrc = 3;       // SZ_ERROR_CRC
+constexpr int kFailure = 11;  // SZ_ERROR_FAIL
+
+// Holds an SRW lock for its scope.
+class Locked {
+public:
+    explicit Locked(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+    ~Locked() { ::ReleaseSRWLockExclusive(&lock_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    SRWLOCK& lock_;
+};
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+}  // namespace
+
+struct BlockPipeline::Shared {
+    enum class Phase { Waiting, Decoding, Done, Failed };
+    struct Block {
+        uint64_t size = 0;
+        bool hasEntries = false;  // a block no entry needs is never decoded
+        uint32_t lastEntry = 0;   // the block's last entry in archive order
+        Phase phase = Phase::Waiting;
+        int result = kOk;  // when Failed
+        size_t ready = 0;  // leading bytes that are final
+        std::unique_ptr<uint8_t, FreeDeleter> buffer;
+    };
+
+    const SevenZipArchive& archive;
+    const Settings settings;
+    std::vector<Block> blocks;
+
+    // Everything below and in `blocks` is guarded by `lock`.
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE progress = CONDITION_VARIABLE_INIT;  // a block moved on (the writer waits)
+    CONDITION_VARIABLE memory = CONDITION_VARIABLE_INIT;    // buffers came back (decoders wait)
+    bool stopping = false;
+    uint32_t nextToClaim = 0;     // the next block a decoder takes
+    uint32_t nextToAllocate = 0;  // buffers are handed out in block order
+    uint64_t heldBytes = 0;
+    unsigned heldBlocks = 0;
+    uint64_t peakBytes = 0;
+    unsigned peakBlocks = 0;
+
+    Shared(const SevenZipArchive& a, const Settings& s) : archive(a), settings(s) {}
+
+    bool fitsBudget(uint64_t size) const { return heldBlocks == 0 || heldBytes + size <= settings.memoryBudget; }
+
+    // Takes the next block and decodes it whole, in pieces. False when there
+    // was none left to take (or the pipeline is stopping).
+    bool decodeNext() {
+        uint32_t index;
+        {
+            Locked guard(lock);
+            if (stopping || nextToClaim >= blocks.size()) return false;
+            index = nextToClaim++;
+        }
+        Block& block = blocks[index];
+        uint8_t* buffer = nullptr;
+        int result = allocate(index, buffer);
+        if (result == kOk && block.hasEntries) result = decode(index, buffer);
+        Locked guard(lock);
+        if (result != kOk) {
+            block.phase = Phase::Failed;
+            block.result = result;
+        } else if (block.phase == Phase::Decoding) {
+            block.phase = Phase::Done;
+        }
+        ::WakeAllConditionVariable(&progress);
+        return true;
+    }
+
+    int allocate(uint32_t index, uint8_t*& buffer) {
+        Block& block = blocks[index];
+        Locked guard(lock);
+        while (!stopping && (nextToAllocate != index || !fitsBudget(block.size)))
+            ::SleepConditionVariableSRW(&memory, &lock, INFINITE, 0);
+        if (stopping) return kFailure;
+        int result = kOk;
+        const size_t size = static_cast<size_t>(block.size);
+        if (!block.hasEntries) {
+            // Nothing to decode and no buffer to hold.
+        } else if (size != block.size) {
+            result = kMemory;  // larger than this process can address
+        } else if (size != 0) {
+            buffer = static_cast<uint8_t*>(std::malloc(size));
+            // Others' buffers may be in the way: wait until this one is alone.
+            while (!buffer && heldBlocks > 0 && !stopping) {
+                ::SleepConditionVariableSRW(&memory, &lock, INFINITE, 0);
+                if (heldBlocks == 0) buffer = static_cast<uint8_t*>(std::malloc(size));
+            }
+            if (stopping && !buffer) return kFailure;
+            if (!buffer) result = kMemory;
+        }
+        ++nextToAllocate;
+        if (result == kOk && block.hasEntries) {
+            block.buffer.reset(buffer);
+            block.phase = Phase::Decoding;
+            heldBytes += block.size;
+            ++heldBlocks;
+            if (heldBytes > peakBytes) peakBytes = heldBytes;
+            if (heldBlocks > peakBlocks) peakBlocks = heldBlocks;
+        }
+        ::WakeAllConditionVariable(&memory);
+        return result;
+    }
+
+    int decode(uint32_t index, uint8_t* buffer) {
+        SevenZipBlockDecoder decoder(archive, index, buffer, settings.mode);
+        for (;;) {
+            {
+                Locked guard(lock);
+                if (stopping) return kFailure;
+            }
+            const int result = decoder.step(settings.piece);
+            if (result != kOk) return result;
+            Locked guard(lock);
+            blocks[index].ready = decoder.ready();
+            ::WakeAllConditionVariable(&progress);
+            if (decoder.finished()) return kOk;
+        }
+    }
+
+    void release(uint32_t index) {
+        std::unique_ptr<uint8_t, FreeDeleter> buffer;
+        {
+            Locked guard(lock);
+            Block& block = blocks[index];
+            if (!block.buffer) return;
+            buffer = std::move(block.buffer);
+            heldBytes -= block.size;
+            --heldBlocks;
+            ::WakeAllConditionVariable(&memory);
+        }
+    }
+
+    void stop() {
+        Locked guard(lock);
+        stopping = true;
+        ::WakeAllConditionVariable(&memory);
+        ::WakeAllConditionVariable(&progress);
+    }
+};
+
+BlockPipeline::Settings BlockPipeline::defaultSettings(const SevenZipArchive& archive) {
+    Settings settings;
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    const uint32_t blocks = archive.blockCount();
+    settings.decoders = system.dwNumberOfProcessors > 1 ? system.dwNumberOfProcessors : 1;
+    if (settings.decoders > blocks) settings.decoders = blocks;
+    uint64_t largest = 0;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        if (archive.blockSize(b) > largest) largest = archive.blockSize(b);
+    }
+    settings.memoryBudget = largest > kParallelBudget ? largest : kParallelBudget;
+    return settings;
+}
+
+BlockPipeline::BlockPipeline(const SevenZipArchive& archive, const Settings& settings)
+    : shared_(new (std::nothrow) Shared(archive, settings)) {
+    if (!shared_) return;
+    Shared& s = *shared_;
+    s.blocks.resize(archive.blockCount());
+    for (uint32_t b = 0; b < s.blocks.size(); ++b) s.blocks[b].size = archive.blockSize(b);
+    for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+        const uint32_t b = archive.blockOf(i);
+        if (b >= s.blocks.size()) continue;
+        s.blocks[b].hasEntries = true;
+        s.blocks[b].lastEntry = i;
+    }
+    threads_.reserve(settings.decoders);
+    for (unsigned t = 0; t < settings.decoders && t < s.blocks.size(); ++t) {
+        JoinedThread thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, decoderThread, &s, 0, nullptr)));
+        if (!thread) break;
+        threads_.push_back(std::move(thread));
+    }
+}
+
+BlockPipeline::~BlockPipeline() {
+    if (shared_) shared_->stop();
+    threads_.clear();  // joins every decoder
+}
+
+unsigned __stdcall BlockPipeline::decoderThread(void* shared) {
+    auto* s = static_cast<Shared*>(shared);
+    while (s->decodeNext()) {
+    }
+    return 0;
+}
+
+int BlockPipeline::entryBytes(uint32_t index, const uint8_t*& bytes) {
+    bytes = nullptr;
+    if (!shared_) return kMemory;
+    Shared& s = *shared_;
+    const uint32_t b = s.archive.blockOf(index);
+    if (b >= s.blocks.size()) return kOk;
+    Shared::Block& block = s.blocks[b];
+    const uint64_t offset = s.archive.entryOffset(index);
+    const uint64_t end = offset + s.archive.entrySize(index);
+
+    // Without helper threads this thread decodes, block by block, when needed.
+    while (threads_.empty() && s.nextToClaim <= b && s.decodeNext()) {
+    }
+
+    using Phase = Shared::Phase;
+    Locked guard(s.lock);
+    auto settled = [&] { return block.phase == Phase::Done || block.phase == Phase::Failed; };
+    while (!settled() && (end > block.size || block.ready < end))
+        ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
+    if (block.phase == Phase::Failed) return block.result;
+    if (end > block.size) return kFailure;
+
+    bytes = block.buffer.get() + offset;
+    ::ReleaseSRWLockExclusive(&s.lock);
+    const int check = s.archive.checkEntry(index, bytes);
+    ::AcquireSRWLockExclusive(&s.lock);
+    if (check == kOk) return kOk;
+    // The SDK checks CRCs only after the whole block decoded without error.
+    bytes = nullptr;
+    while (!settled()) ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
+    return block.phase == Phase::Failed ? block.result : kCrc;
+}
+
+void BlockPipeline::entryDone(uint32_t index) {
+    if (!shared_) return;
+    const uint32_t b = shared_->archive.blockOf(index);
+    if (b < shared_->blocks.size() && shared_->blocks[b].lastEntry == index) shared_->release(b);
+}
+
+uint64_t BlockPipeline::peakHeldBytes() const {
+    if (!shared_) return 0;
+    Locked guard(shared_->lock);
+    return shared_->peakBytes;
+}
+
+unsigned BlockPipeline::peakHeldBlocks() const {
+    if (!shared_) return 0;
+    Locked guard(shared_->lock);
+    return shared_->peakBlocks;
+}
+
+}  // namespace lumora

@@ -1,0 +1,115 @@
+// The block pipeline under different numbers of decoder threads, memory
+// budgets and piece sizes: every entry's bytes as the SDK's whole-block
+// decoding gives them, buffers within the budget, and a damaged block
+// reported with the SDK's code at an entry of that block.
+#include "engine/block_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/tests/test_support.h"
+
+namespace lumora {
+namespace {
+
+struct Setting {
+    unsigned decoders;  // 0: the asking thread decodes
+    uint64_t budget;
+    size_t piece;
+};
+const Setting kSettings[] = {
+    {0, 0, 4096},               // no helper thread
+    {1, 1, 4096},               // one block at a time
+    {2, 1, 1000},               // two threads, still one buffer at a time
+    {2, uint64_t(1) << 30, 7},  // two blocks at once, tiny pieces
+    {3, uint64_t(1) << 30, 1 << 20},
+};
+
+// Each entry's bytes, decoded by the SDK's whole-block decoding.
+std::vector<std::string> referenceEntries(const SevenZipArchive& archive) {
+    std::vector<std::string> entries(archive.entryCount());
+    for (uint32_t b = 0; b < archive.blockCount(); ++b) {
+        std::vector<uint8_t> block(archive.blockSize(b));
+        SevenZipBlockDecoder decoder(archive, b, block.data(), SevenZipBlockDecoder::Mode::Whole);
+        EXPECT_EQ(decoder.step(0), 0);
+        for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+            if (archive.blockOf(i) != b) continue;
+            entries[i].assign(reinterpret_cast<const char*>(block.data() + archive.entryOffset(i)),
+                              archive.entrySize(i));
+        }
+    }
+    return entries;
+}
+
+BlockPipeline::Settings settingsOf(const Setting& s) {
+    BlockPipeline::Settings settings;
+    settings.decoders = s.decoders;
+    settings.memoryBudget = s.budget;
+    settings.piece = s.piece;
+    return settings;
+}
+
+TEST(BlockPipelineTest, EveryEntryAsTheWholeBlockDecodingGivesIt) {
+    const PayloadView bytes = test::fixture(L"MULTIBLOCK");
+    SevenZipArchive archive;
+    ASSERT_EQ(archive.open(bytes.data, bytes.size), 0);
+    ASSERT_EQ(archive.blockCount(), 5u);
+    const std::vector<std::string> reference = referenceEntries(archive);
+    uint64_t largest = 0;
+    for (uint32_t b = 0; b < archive.blockCount(); ++b) largest = std::max(largest, archive.blockSize(b));
+
+    for (const Setting& s : kSettings) {
+        SCOPED_TRACE(std::to_string(s.decoders) + " decoders, budget " + std::to_string(s.budget) + ", piece " +
+                     std::to_string(s.piece));
+        BlockPipeline pipeline(archive, settingsOf(s));
+        for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+            if (archive.isFolder(i)) continue;
+            const uint8_t* data = nullptr;
+            ASSERT_EQ(pipeline.entryBytes(i, data), 0) << i;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), data ? archive.entrySize(i) : 0), reference[i])
+                << i;
+            pipeline.entryDone(i);
+        }
+        if (s.budget <= largest) {
+            EXPECT_EQ(pipeline.peakHeldBlocks(), 1u);
+        } else {
+            EXPECT_LE(pipeline.peakHeldBlocks(), archive.blockCount());
+        }
+        EXPECT_LE(pipeline.peakHeldBytes(), std::max<uint64_t>(s.budget, largest));
+    }
+}
+
+TEST(BlockPipelineTest, DamagedBlockFailsAtOneOfItsEntriesWithTheSdksCode) {
+    // The codes the SDK's whole-block extraction gives for these archives.
+    struct Case {
+        const wchar_t* fixture;
+        uint32_t block;
+        int result;
+    } cases[] = {{L"MULTIBAD_FIRST", 0, 1}, {L"MULTIBAD_MIDDLE", 2, 3}, {L"MULTIBAD_LAST", 4, 1}};
+    for (const Case& c : cases) {
+        const PayloadView bytes = test::fixture(c.fixture);
+        SevenZipArchive archive;
+        ASSERT_EQ(archive.open(bytes.data, bytes.size), 0);
+        for (const Setting& s : kSettings) {
+            SCOPED_TRACE(std::wstring(c.fixture) + L" " + std::to_wstring(s.decoders) + L" decoders, piece " +
+                         std::to_wstring(s.piece));
+            BlockPipeline pipeline(archive, settingsOf(s));
+            int result = 0;
+            uint32_t failedAt = 0;
+            for (uint32_t i = 0; i < archive.entryCount() && result == 0; ++i) {
+                const uint8_t* data = nullptr;
+                result = pipeline.entryBytes(i, data);
+                failedAt = i;
+                if (result == 0) pipeline.entryDone(i);
+            }
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(archive.blockOf(failedAt), c.block);
+            // The pipeline ends here, mid-archive: its threads must stop.
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumora
