@@ -7,10 +7,14 @@
 #   single  each tree as ONE solid block (`7z a -ms=on`), as a release
 #           engineer who ignored the README would pack it.
 # For each, installs unattended under Wine and prints wall time and peak
-# memory beside references measured in the same run on the same trees:
+# memory (private: the process's anonymous memory, sampled) beside references
+# measured in the same run on the same trees:
 # `7z x` of the same archives, an NSIS installer (SetCompressor /SOLID lzma)
 # run silently under the same Wine, and the LZMA SDK's own decoding loop over
 # the same archives in the same Wine, writing nothing (bench/driver/sdk_decode).
+# Also: the window's own share (the installer with the small demo payload),
+# the extraction with an output that writes nothing, and what the temporary
+# archive copies the installer no longer makes would cost here.
 #
 #   bench/run_install_bench.sh [rounds]      (from the repository; default 3)
 set -euo pipefail
@@ -96,7 +100,9 @@ Section
   File /r "$data/client/*.*"
 SectionEnd
 NSI
-[ "$bench/nsis_bench.exe" -nt "$data/trees.stamp" ] || makensis -V1 "$bench/nsis.nsi"
+nsis_exe=$data/nsis_bench.exe   # beside the trees: made once for them
+sed -i "s|^OutFile .*|OutFile \"$nsis_exe\"|" "$bench/nsis.nsi"
+[ "$nsis_exe" -nt "$data/trees.stamp" ] || makensis -V1 "$bench/nsis.nsi"
 
 # --- runs ------------------------------------------------------------------
 drive=$LUMORA_WINEPREFIX/drive_c
@@ -116,6 +122,9 @@ scripts/wine-run reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Pat
 for variant in blocks single; do
   cp "$bench/$variant/LumoraSetup.exe" "$drive/bench/LumoraSetup-$variant.exe"
 done
+# The window's own share: the same installer built with the small demo payload.
+demo_installer=$repo/build/win32/LumoraSetup.exe
+[ -f "$demo_installer" ] && cp "$demo_installer" "$drive/bench/DemoSetup.exe"
 
 # Rounds; in each round every subject runs once, after its clean-up and a
 # sync (so one run's write-back does not land in the next one's time). Each
@@ -124,8 +133,12 @@ done
 declare -A runs
 same=yes
 for round in $(seq 1 "$rounds"); do
+  if [ -f "$drive/bench/DemoSetup.exe" ]; then   # installs into C:\bench\ours as well
+    rm -rf "$drive/bench/ours"; sync
+    runs[demo]+="$(measure scripts/wine-run 'C:\bench\DemoSetup.exe' '/D=')"$'\n'
+  fi
   rm -rf "$drive/nsis"; sync
-  runs[nsis]+="$(measure scripts/wine-run "$bench/nsis_bench.exe" /S '/D=C:\nsis')"$'\n'
+  runs[nsis]+="$(measure scripts/wine-run "$nsis_exe" /S '/D=C:\nsis')"$'\n'
   for variant in blocks single; do
     archives=$bench/$variant
     rm -rf /tmp/lumora-bench-7z; sync
@@ -139,11 +152,13 @@ for round in $(seq 1 "$rounds"); do
     fi
     rm -rf "$drive/bench/worker"; sync
     runs[worker-$variant]+="$(measure scripts/wine-run "$bench/$variant/lumora_install_driver.exe" 'C:\bench\worker')"$'\n'
-    # Extraction alone (both archives, from files; no window, no counting).
-    rm -rf "$drive/bench/x"; sync
-    runs[extraction-$variant]+="$(measure bash -c "
-      '$repo/scripts/wine-run' '$unpack' '$(winpath "$archives/site.7z")' 'C:\\bench\\x' >/dev/null &&
-      '$repo/scripts/wine-run' '$unpack' '$(winpath "$archives/client.7z")' 'C:\\bench\\x' >/dev/null")"$'\n'
+    # Extraction alone (both archives, from files; no window, no counting),
+    # and the same writing nothing.
+    for mode in extraction decode; do
+      rm -rf "$drive/bench/x"; sync
+      runs[$mode-$variant]+="$(measure scripts/wine-run "$unpack" $([ $mode = decode ] && echo --decode-only) \
+        "$(winpath "$archives/site.7z")" 'C:\bench\x' "$(winpath "$archives/client.7z")" 'C:\bench\x')"$'\n'
+    done
     runs[sdk-$variant]+="$(measure scripts/wine-run "$sdk_decode" \
       "$(winpath "$archives/site.7z")" "$(winpath "$archives/client.7z")")"$'\n'
   done
@@ -151,6 +166,8 @@ done
 best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
 
 phases=$(scripts/wine-run "$bench/blocks/lumora_install_driver.exe" 'C:\bench\worker' | tr -d '\r' | grep phases)
+copy=$(scripts/wine-run "$unpack" --time-temp-copy "$(winpath "$bench/blocks/site.7z")" \
+       "$(winpath "$bench/blocks/client.7z")" | tr -d '\r')
 rm -rf "$drive/bench/worker" "$drive/bench/x" "$drive/nsis" /tmp/lumora-bench-7z
 LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
 
@@ -159,27 +176,39 @@ echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, best wall time of each"
 printf '%-40s %9s %14s %16s\n' "run" "wall (s)" "peak RSS (MB)" "private (MB)"
 printf '%-40s %9s %14s %16s\n' "NSIS /S (same trees)" "$tn" "$mn" "$an"
+if [ -n "${runs[demo]:-}" ]; then
+  read -r td md ad <<<"$(best demo)"
+  printf '%-40s %9s %14s %16s\n' "installer with the demo payload (window)" "$td" "$md" "$ad"
+fi
 for variant in blocks single; do
   read -r t7 m7 a7 <<<"$(best 7z-$variant)"
   read -r to mo ao <<<"$(best ours-$variant)"
   read -r tw mw aw <<<"$(best worker-$variant)"
   read -r tx mx ax <<<"$(best extraction-$variant)"
   read -r ts ms as <<<"$(best sdk-$variant)"
+  read -r tdc mdc adc <<<"$(best decode-$variant)"
   echo "--- $variant"
   printf '%-40s %9s %14s %16s\n' "7z x (both archives)" "$t7" "$m7" "$a7"
   printf '%-40s %9s %14s %16s\n' "LZMA SDK decode loop, no writing" "$ts" "$ms" "$as"
   printf '%-40s %9s %14s %16s\n' "Lumora unattended (installer, /D=)" "$to" "$mo" "$ao"
   printf '%-40s %9s %14s %16s\n' "  its install worker alone" "$tw" "$mw" "$aw"
   printf '%-40s %9s %14s %16s\n' "  its extraction alone (from files)" "$tx" "$mx" "$ax"
+  printf '%-40s %9s %14s %16s\n' "  the same, writing nothing" "$tdc" "$mdc" "$adc"
   awk -v o="$to" -v n="$tn" -v s="$t7" -v x="$tx" -v d="$ts" 'BEGIN{
     printf "ratio Lumora / NSIS:  %.2f  (target <= 0.5)\n", o/n
     printf "ratio Lumora / 7z x:  %.2f  (target <= 1.5)\n", o/s
     printf "ratio extraction / SDK decode loop: %.2f  (target <= 1.15)\n", x/d }'
   archives=$bench/$variant
-  read -r b1 b2 <<<"$(block_sizes "$archives/client.7z" | head -2 | tr '\n' ' ')"
-  awk -v a="$ao" -v b1="$b1" -v b2="${b2:-0}" 'BEGIN{
-    printf "private memory peak %.0f MB; bound: largest block %.0f MB + 64 = %.0f MB, two blocks at once %.0f MB\n",
-      a, b1, b1 + 64, b1 + b2 + 64 }'
+  # Blocks held at once: one per decoder (a decoder per processor, at most
+  # one per block) and the one being written.
+  blocks=$(block_sizes "$archives/client.7z" | wc -l)
+  held=$(( (blocks < $(nproc) ? blocks : $(nproc)) + (blocks > 1 ? 1 : 0) ))
+  largest=$(block_sizes "$archives/client.7z" | head -1)
+  awk -v a="$ao" -v x="$ax" -v b="$largest" -v h="$held" 'BEGIN{
+    printf "private memory peak: installer %.0f MB, extraction %.0f MB; bound: %d block(s) of at most %.0f MB + 64 = %.0f MB\n",
+      a, x, h, b, h * b + 64 }'
 done
 echo "worker (blocks) $phases"
+awk -v c="${copy#temporary copy }" -v o="$(best ours-blocks | cut -d' ' -f1)" 'BEGIN{ split(c, f, " ");
+  printf "the temporary archive copies no longer made (written twice, read back twice) would cost here: %s ms (%.0f%% of the install)\n", f[1], f[1] / 10 / o }'
 echo "installed trees identical to the source trees: $same"

@@ -37,7 +37,9 @@ struct BlockPipeline::Shared {
     struct Block {
         uint64_t size = 0;
         bool hasEntries = false;  // a block no entry needs is never decoded
-        uint32_t lastEntry = 0;   // the block's last entry in archive order
+        uint32_t firstEntry = 0;  // the block's first and last entries in archive order
+        uint32_t lastEntry = 0;
+        uint32_t checked = 0;  // its entries before this index have their verdicts
         Phase phase = Phase::Waiting;
         int result = kOk;  // when Failed
         size_t ready = 0;  // leading bytes that are final
@@ -47,6 +49,10 @@ struct BlockPipeline::Shared {
     const SevenZipArchive& archive;
     const Settings settings;
     std::vector<Block> blocks;
+    // Each entry's CRC verdict, found by the thread that decoded its block and
+    // read by the writer once `checked` of its block has passed it.
+    enum Verdict : uint8_t { kUnchecked, kGood, kBad };
+    std::vector<uint8_t> verdicts;
 
     // Everything below and in `blocks` is guarded by `lock`.
     SRWLOCK lock = SRWLOCK_INIT;
@@ -125,6 +131,8 @@ struct BlockPipeline::Shared {
 
     int decode(uint32_t index, uint8_t* buffer) {
         SevenZipBlockDecoder decoder(archive, index, buffer, settings.mode);
+        Block& block = blocks[index];
+        uint32_t next = block.firstEntry;  // the next entry to check
         for (;;) {
             {
                 Locked guard(lock);
@@ -132,8 +140,18 @@ struct BlockPipeline::Shared {
             }
             const int result = decoder.step(settings.piece);
             if (result != kOk) return result;
+            // The CRCs of the entries now whole are checked here, off the
+            // writer's thread.
+            const size_t ready = decoder.ready();
+            for (; next <= block.lastEntry; ++next) {
+                if (archive.blockOf(next) != index) continue;
+                const uint64_t offset = archive.entryOffset(next);
+                if (offset + archive.entrySize(next) > ready) break;
+                verdicts[next] = archive.checkEntry(next, buffer + offset) == kOk ? kGood : kBad;
+            }
             Locked guard(lock);
-            blocks[index].ready = decoder.ready();
+            block.ready = ready;
+            block.checked = next;
             ::WakeAllConditionVariable(&progress);
             if (decoder.finished()) return kOk;
         }
@@ -180,10 +198,12 @@ BlockPipeline::BlockPipeline(const SevenZipArchive& archive, const Settings& set
     if (!shared_) return;
     Shared& s = *shared_;
     s.blocks.resize(archive.blockCount());
+    s.verdicts.resize(archive.entryCount(), Shared::kUnchecked);
     for (uint32_t b = 0; b < s.blocks.size(); ++b) s.blocks[b].size = archive.blockSize(b);
     for (uint32_t i = 0; i < archive.entryCount(); ++i) {
         const uint32_t b = archive.blockOf(i);
         if (b >= s.blocks.size()) continue;
+        if (!s.blocks[b].hasEntries) s.blocks[b].firstEntry = i;
         s.blocks[b].hasEntries = true;
         s.blocks[b].lastEntry = i;
     }
@@ -224,20 +244,16 @@ int BlockPipeline::entryBytes(uint32_t index, const uint8_t*& bytes) {
     using Phase = Shared::Phase;
     Locked guard(s.lock);
     auto settled = [&] { return block.phase == Phase::Done || block.phase == Phase::Failed; };
-    while (!settled() && (end > block.size || block.ready < end))
-        ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
+    while (!settled() && block.checked <= index) ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
+    if (block.checked > index && s.verdicts[index] == Shared::kGood) {
+        bytes = block.buffer.get() + offset;
+        return kOk;
+    }
+    // The SDK checks CRCs only after the whole block decoded without error.
+    while (!settled()) ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
     if (block.phase == Phase::Failed) return block.result;
     if (end > block.size) return kFailure;
-
-    bytes = block.buffer.get() + offset;
-    ::ReleaseSRWLockExclusive(&s.lock);
-    const int check = s.archive.checkEntry(index, bytes);
-    ::AcquireSRWLockExclusive(&s.lock);
-    if (check == kOk) return kOk;
-    // The SDK checks CRCs only after the whole block decoded without error.
-    bytes = nullptr;
-    while (!settled()) ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
-    return block.phase == Phase::Failed ? block.result : kCrc;
+    return kCrc;
 }
 
 void BlockPipeline::entryDone(uint32_t index) {

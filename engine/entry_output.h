@@ -78,15 +78,22 @@ public:
     virtual OutputResult writeFile(const OutputFile& file) = 0;
 };
 
-// Creates or replaces `path` (write access, others may read), writes `size`
-// bytes, closes it. The building block of PlainEntryOutput, for other outputs
-// to reuse (for instance under a temporary name). Attributes are not applied.
-OutputResult writeWholeFile(const wchar_t* path, const uint8_t* data, size_t size);
+// Creates or replaces `path` (write access, others may read) with the given
+// FILE_ATTRIBUTE_* bits, writes `size` bytes, closes it. The building block
+// of PlainEntryOutput, for other outputs to reuse (for instance under a
+// temporary name). Attributes given here cost nothing extra, where setting
+// them afterwards costs another open under Wine; note that CreateFileW
+// refuses to replace a hidden or system file unless the same bits are given,
+// and adds FILE_ATTRIBUTE_ARCHIVE when it replaces a file.
+OutputResult writeWholeFile(const wchar_t* path, const uint8_t* data, size_t size,
+                            uint32_t attributes = 0x80 /* FILE_ATTRIBUTE_NORMAL */);
 
 // Straight into place: CreateDirectoryW (whose failure is not reported: the
 // first file inside a folder that could not be made fails to open, and that
 // is reported), writeWholeFile, then the attributes the stored word allows
-// (file_attributes.h) with SetFileAttributesW (its result ignored).
+// (file_attributes.h) with SetFileAttributesW (its result ignored). Allowed
+// attributes that creating the file gives exactly (archive, with read-only or
+// not-indexed or neither) are given to writeWholeFile instead.
 class PlainEntryOutput final : public EntryOutput {
 public:
     OutputResult createFolder(const wchar_t* path) override;

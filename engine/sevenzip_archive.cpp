@@ -9,7 +9,6 @@
 extern "C" {
 #include "7z.h"
 #include "7zCrc.h"
-#include "7zFile.h"
 #include "Bra.h"
 #include "Lzma2Dec.h"
 #include "LzmaDec.h"
@@ -26,6 +25,10 @@ void heapFree(ISzAllocPtr, void* address) {
     std::free(address);
 }
 const ISzAlloc kHeap = {heapAlloc, heapFree};
+
+struct FreeDeleter {
+    void operator()(Byte* p) const { std::free(p); }
+};
 
 // The coder ids of the format (as the SDK's 7zDec.c names them).
 constexpr UInt32 kMethodLzma = 0x30101;
@@ -192,6 +195,8 @@ struct SevenZipBlockDecoder::State {
     CLzmaDec lzmaDecoder;
     CLzma2Dec lzma2Decoder;
     bool decoderReady = false;
+    std::unique_ptr<Byte, FreeDeleter> ring;  // the decoder's own dictionary, with the filter
+    size_t produced = 0;                      // bytes of the block decoded so far
     UInt32 filterState = Z7_BRANCH_CONV_ST_X86_STATE_INIT_VAL;
     size_t filtered = 0;
     size_t ready = 0;
@@ -260,15 +265,35 @@ struct SevenZipBlockDecoder::State {
     }
 
     int startDecoder() {
-        CLzmaDec& dec = lzma2 ? lzma2Decoder.decoder : lzmaDecoder;
+        CLzmaDec& dec = decoder();
         if (lzma2) {
             if (propsSize != 1) return SZ_ERROR_DATA;
             if (SRes result = Lzma2Dec_AllocateProbs(&lzma2Decoder, props[0], &kHeap)) return result;
         } else if (SRes result = LzmaDec_AllocateProbs(&lzmaDecoder, props, propsSize, &kHeap)) {
             return result;
         }
+        // Without a filter the block buffer is the decoder's dictionary, as in
+        // the SDK's own folder decoding. With the x86 filter, the bytes must be
+        // converted in place as soon as they are out, while the decoder still
+        // copies from the last dictionary-size bytes: it gets a dictionary of
+        // its own (rounded as LzmaDec_Allocate rounds it, never more than the
+        // block) and each piece is copied out of it.
         dec.dic = out;
         dec.dicBufSize = size;
+        if (x86Filter) {
+            const UInt32 dictionary = dec.prop.dicSize;
+            const SizeT mask = dictionary >= (UInt32(1) << 30)   ? (SizeT(1) << 22) - 1
+                               : dictionary >= (UInt32(1) << 22) ? (SizeT(1) << 20) - 1
+                                                                 : (SizeT(1) << 12) - 1;
+            SizeT ringSize = (static_cast<SizeT>(dictionary) + mask) & ~mask;
+            if (ringSize < dictionary || ringSize > size) ringSize = size;
+            if (ringSize != 0) {
+                ring.reset(static_cast<Byte*>(std::malloc(ringSize)));
+                if (!ring) return SZ_ERROR_MEM;
+                dec.dic = ring.get();
+                dec.dicBufSize = ringSize;
+            }
+        }
         if (lzma2)
             Lzma2Dec_Init(&lzma2Decoder);
         else
@@ -277,13 +302,22 @@ struct SevenZipBlockDecoder::State {
         return SZ_OK;
     }
 
-    // The loop of the SDK's SzDecodeLzma/SzDecodeLzma2, stopped at `limit`:
-    // the same calls, statuses and checks, only the output limit moves.
-    int decodeTo(size_t limit, bool& complete) {
-        CLzmaDec& dec = lzma2 ? lzma2Decoder.decoder : lzmaDecoder;
-        const bool last = limit == size;
+    CLzmaDec& decoder() { return lzma2 ? lzma2Decoder.decoder : lzmaDecoder; }
+
+    // The loop of the SDK's SzDecodeLzma/SzDecodeLzma2, stopped when `target`
+    // bytes of the block are out: the same calls, statuses and checks; only
+    // the output limit moves (and, with a dictionary of its own, wraps as in
+    // LzmaDec_DecodeToBuf). Only the call that may reach the block's end asks
+    // for its end mark.
+    int decodeTo(size_t target, bool& complete) {
+        CLzmaDec& dec = decoder();
         for (;;) {
+            if (dec.dicPos == dec.dicBufSize) dec.dicPos = 0;
             const SizeT before = dec.dicPos;
+            const SizeT room = dec.dicBufSize - before;
+            const size_t wanted = target - produced;
+            const bool last = room >= wanted && target == size;
+            const SizeT limit = before + (room < wanted ? room : wanted);
             SizeT inLength = packedAvailable - packedUsed;
             ELzmaStatus status;
             const ELzmaFinishMode mode = last ? LZMA_FINISH_END : LZMA_FINISH_ANY;
@@ -291,19 +325,22 @@ struct SevenZipBlockDecoder::State {
                 lzma2 ? Lzma2Dec_DecodeToDic(&lzma2Decoder, limit, packed + packedUsed, &inLength, mode, &status)
                       : LzmaDec_DecodeToDic(&lzmaDecoder, limit, packed + packedUsed, &inLength, mode, &status);
             packedUsed += inLength;
+            const size_t fresh = dec.dicPos - before;
+            if (dec.dic != out) std::memcpy(out + produced, dec.dic + before, fresh);
+            produced += fresh;
             if (result != SZ_OK) return result;
             if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
-                if (dec.dicPos != size || packedUsed != packedSize) return SZ_ERROR_DATA;
+                if (produced != size || packedUsed != packedSize) return SZ_ERROR_DATA;
                 complete = true;
                 return SZ_OK;
             }
-            if (!lzma2 && dec.dicPos == size && packedUsed == packedSize &&
+            if (!lzma2 && produced == size && packedUsed == packedSize &&
                 status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK) {
                 complete = true;
                 return SZ_OK;
             }
-            if (inLength == 0 && before == dec.dicPos) return SZ_ERROR_DATA;
-            if (!last && dec.dicPos >= limit) return SZ_OK;
+            if (inLength == 0 && fresh == 0) return SZ_ERROR_DATA;
+            if (produced >= target && target != size) return SZ_OK;
         }
     }
 
@@ -311,25 +348,17 @@ struct SevenZipBlockDecoder::State {
         if (!decoderReady) {
             if (int result = startDecoder()) return result;
         }
-        CLzmaDec& dec = lzma2 ? lzma2Decoder.decoder : lzmaDecoder;
-        const size_t left = size - dec.dicPos;
-        const size_t limit = piece >= left ? size : dec.dicPos + piece;
+        const size_t left = size - produced;
+        const size_t target = piece >= left ? size : produced + piece;
         bool complete = false;
-        if (int result = decodeTo(limit, complete)) return result;
+        if (int result = decodeTo(target, complete)) return result;
 
         if (x86Filter) {
-            // The decoder still copies from the last dictionary-size bytes it
-            // wrote (the buffer is its dictionary): those must keep their
-            // unfiltered form until it has moved on.
-            const size_t window = dec.prop.dicSize;
-            const size_t settled = complete ? size : dec.dicPos > window ? dec.dicPos - window : 0;
-            if (settled > filtered) {
-                Byte* end = z7_BranchConvSt_X86_Dec(out + filtered, settled - filtered, static_cast<UInt32>(filtered),
-                                                    &filterState);
-                filtered = static_cast<size_t>(end - out);
-            }
+            Byte* end = z7_BranchConvSt_X86_Dec(out + filtered, produced - filtered, static_cast<UInt32>(filtered),
+                                                &filterState);
+            filtered = static_cast<size_t>(end - out);
         } else {
-            filtered = dec.dicPos;
+            filtered = produced;
         }
         if (complete) {
             // The filter leaves the block's last few bytes as they are.
@@ -374,40 +403,6 @@ bool SevenZipBlockDecoder::finished() const {
 
 size_t SevenZipBlockDecoder::ready() const {
     return state_ ? state_->ready : 0;
-}
-
-struct SevenZipOutputFile::State {
-    CSzFile file;
-    bool open = false;
-    State() { File_Construct(&file); }
-    ~State() {
-        if (open) File_Close(&file);
-    }
-};
-
-SevenZipOutputFile::SevenZipOutputFile() : state_(new (std::nothrow) State) {}
-SevenZipOutputFile::~SevenZipOutputFile() = default;
-
-unsigned long SevenZipOutputFile::open(const wchar_t* path) {
-    if (!state_) return ERROR_NOT_ENOUGH_MEMORY;
-    if (state_->open) close();
-    WRes result = OutFile_OpenW(&state_->file, path);
-    state_->open = result == 0;
-    return result;
-}
-
-unsigned long SevenZipOutputFile::write(const void* data, size_t size) {
-    if (!state_ || !state_->open) return ERROR_INVALID_HANDLE;
-    size_t written = size;
-    WRes result = File_Write(&state_->file, data, &written);
-    if (result != 0) return result;
-    return written == size ? 0 : ERROR_WRITE_FAULT;
-}
-
-unsigned long SevenZipOutputFile::close() {
-    if (!state_ || !state_->open) return 0;
-    state_->open = false;
-    return File_Close(&state_->file);
 }
 
 }  // namespace lumora

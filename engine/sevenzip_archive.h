@@ -21,22 +21,19 @@
 // (blockSize bytes), in pieces: step() decodes about `piece` more bytes;
 // ready() says how many leading bytes of the buffer are final (decoded, run
 // through the x86 branch filter, and, when the archive stores a CRC for the
-// whole block, checked). With the filter, ready() trails the decoder by its
-// dictionary size: the buffer is the decoder's dictionary, and bytes it may
-// still copy from must stay unfiltered; the filter also holds back its last
-// few bytes until more come. Blocks the SDK packs as LZMA or LZMA2, optionally followed by the
-// x86 branch filter (what the installer's payload uses), are decoded in
-// pieces with the SDK's LzmaDec/Lzma2Dec and Bra86; any other coder chain is
-// decoded whole by the SDK's SzAr_DecodeFolder in the first step. Results and
-// checks are the ones SzArEx_Extract gives for the block. One decoder is used
-// by one thread at a time; several decoders of one archive may run at once.
+// whole block, checked); the filter holds back its last few bytes until more
+// come. With the filter the decoder keeps a dictionary of its own (at most
+// the block's size: the dictionary size the archive names, 16 MB for 7-Zip's
+// default level), since the bytes it copies from must stay unfiltered;
+// without it the buffer is the dictionary, as in the SDK's own decoding. Blocks the SDK packs as LZMA or LZMA2,
+// optionally followed by the x86 branch filter (what the installer's payload uses), are decoded in pieces with the
+// SDK's LzmaDec/Lzma2Dec and Bra86; any other coder chain is decoded whole by the SDK's SzAr_DecodeFolder in the first
+// step. Results and checks are the ones SzArEx_Extract gives for the block. One decoder is used by one thread at a
+// time; several decoders of one archive may run at once.
 //
 // Results are the decoder's codes (0 = SZ_OK, 1 data error, 2 memory,
 // 3 CRC, 4 unsupported, 11 failure, 16 damaged archive, 17 not an archive,
 // ...). Nothing throws. The decoder's allocators are plain heap allocation.
-//
-// SevenZipOutputFile is the decoder's output file: create or replace, write
-// access, others may read.
 #pragma once
 
 #include <cstddef>
@@ -101,25 +98,6 @@ public:
     int step(size_t piece);
     bool finished() const;
     size_t ready() const;
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
-class SevenZipOutputFile {
-public:
-    SevenZipOutputFile();
-    ~SevenZipOutputFile();
-    SevenZipOutputFile(const SevenZipOutputFile&) = delete;
-    SevenZipOutputFile& operator=(const SevenZipOutputFile&) = delete;
-
-    // 0, or the system error code.
-    unsigned long open(const wchar_t* path);
-    // 0 when all `size` bytes were written; else nonzero.
-    unsigned long write(const void* data, size_t size);
-    // 0, or the system error code. Closing a file that is not open is 0.
-    unsigned long close();
 
 private:
     struct State;

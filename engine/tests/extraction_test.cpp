@@ -166,6 +166,29 @@ TEST_F(ExtractionTest, DamagedDataStopsWithTheExtractLogLine) {
     EXPECT_FALSE(fileExists(dest_ + L"\\text.txt"));
 }
 
+TEST_F(ExtractionTest, StoredAttributeWordsEndAsSettingThemAfterwardsWould) {
+    // Words that creating a file gives exactly are given to it then; the
+    // others are set afterwards. Either way the file must end as a file
+    // created plainly and then given the word (Wine reports every file as
+    // archived and keeps no not-indexed bit; Windows keeps each word).
+    ASSERT_EQ(unzip(fixture(L"ATTRIBUTES"), dest_), 0);
+    const struct {
+        const wchar_t* name;
+        DWORD word;
+    } cases[] = {{L"archive.txt", 0x20},
+                 {L"readonly.txt", 0x21},
+                 {L"hidden.txt", 0x22},
+                 {L"normal.txt", 0x80},
+                 {L"notindexed.txt", 0x2020}};
+    for (const auto& c : cases) {
+        const std::wstring reference = scratch_ / (std::wstring(L"reference-") + c.name);
+        ASSERT_TRUE(test::writeFile(reference, "x", 1));
+        ASSERT_TRUE(::SetFileAttributesW(reference.c_str(), c.word));
+        EXPECT_EQ(::GetFileAttributesW((dest_ + L"\\" + c.name).c_str()), ::GetFileAttributesW(reference.c_str()))
+            << c.name;
+    }
+}
+
 TEST_F(ExtractionTest, SeveralBlocksWithEmptyEntriesAndChineseNames) {
     ASSERT_EQ(unzip(fixture(L"MULTIBLOCK"), dest_), 0);
     auto messages = sink_.messages(kMessage);

@@ -150,6 +150,15 @@ write_copy_7z(os.path.join(out, "folderafter.7z"), [
     ("a", None),
 ])
 
+# attributes.7z: files whose attribute words are the Windows ones.
+write_copy_7z(os.path.join(out, "attributes.7z"), [
+    ("archive.txt", b"a", 0x20),
+    ("readonly.txt", b"r", 0x21),
+    ("hidden.txt", b"h", 0x22),
+    ("normal.txt", b"n", 0x80),
+    ("notindexed.txt", b"i", 0x2020),
+])
+
 # traversal1..N.7z: one harmless entry, then one that would leave the folder.
 bad_names = ["../evil.txt", "sub/../../evil.txt", "..\\evil.txt", ".../evil.txt", "/evil.txt",
              "\\evil.txt", "C:\\evil.txt", "C:evil.txt", "sub/.. /evil.txt", "sub/COM1.txt"]

@@ -16,10 +16,12 @@ namespace {
 
 using Mode = SevenZipBlockDecoder::Mode;
 
-// Decodes `block` with `piece`-sized steps; ready() must only grow and the
-// bytes it covers must never change again. Returns the block, or the failing
-// code in `result`.
-std::vector<uint8_t> decodeBlock(const SevenZipArchive& archive, uint32_t block, Mode mode, size_t piece, int& result) {
+// Decodes `block` with `piece`-sized steps. ready() must only grow, and
+// bytes it has declared final must not change later: each is kept as it was
+// when it became final and compared with the end result. Returns the block,
+// or the failing code in `result`.
+std::vector<uint8_t> decodeBlock(const SevenZipArchive& archive, uint32_t block, Mode mode, size_t piece,
+                                 int& result) {
     std::vector<uint8_t> out(archive.blockSize(block));
     SevenZipBlockDecoder decoder(archive, block, out.data(), mode);
     std::vector<uint8_t> seen;
@@ -29,11 +31,11 @@ std::vector<uint8_t> decodeBlock(const SevenZipArchive& archive, uint32_t block,
         if (result != 0) break;
         const size_t ready = decoder.ready();
         EXPECT_GE(ready, seen.size());
-        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), out.begin())) << "final bytes changed";
-        seen.assign(out.begin(), out.begin() + ready);
+        if (ready > seen.size()) seen.insert(seen.end(), out.begin() + seen.size(), out.begin() + ready);
     }
     if (result == 0) {
         EXPECT_EQ(decoder.ready(), out.size());
+        EXPECT_TRUE(seen == out) << "bytes changed after they were final";
     }
     return out;
 }

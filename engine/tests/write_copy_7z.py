@@ -5,7 +5,8 @@ come after their files.
 
     write_copy_7z(path, entries)
     entries: list of (name, bytes) for files and (name, None) for folders,
-    in archive order.
+    in archive order; a third item, when present, is the entry's attribute
+    word (else 0x20 for files, 0x10 for folders).
 """
 import struct
 import zlib
@@ -32,6 +33,8 @@ def _bits(flags):
 
 
 def write_copy_7z(path, entries):
+    words = [entry[2] if len(entry) > 2 else (0x10 if entry[1] is None else 0x20) for entry in entries]
+    entries = [entry[:2] for entry in entries]
     streams = [data for _, data in entries if data]  # files with bytes
     packed = b"".join(streams)
 
@@ -60,8 +63,7 @@ def write_copy_7z(path, entries):
         header += b"\x0F" + _number(len(prop)) + prop
     names = b"\x00" + b"".join(name.encode("utf-16-le") + b"\x00\x00" for name, _ in entries)
     header += b"\x11" + _number(len(names)) + names
-    attributes = b"\x01\x00" + b"".join(
-        struct.pack("<I", 0x10 if data is None else 0x20) for _, data in entries)
+    attributes = b"\x01\x00" + b"".join(struct.pack("<I", word) for word in words)
     header += b"\x15" + _number(len(attributes)) + attributes
     header += b"\x00"  # end of FilesInfo
     header += b"\x00"  # end of Header

@@ -1,9 +1,15 @@
-// lumora_unpack <archive> <destination>: unpacks one archive the way the
-// installer does (the file mapped into memory, as the installer's own
-// resources are) and checks the progress messages it posts. Prints
-// "entries <N> result <code> messages <ok|wrong>" and exits with 0 only when
-// the result is 0 and the messages ran 0..N-1, each with LPARAM N.
-// Used by the comparison with `7z x` and by the benchmark.
+// lumora_unpack <archive> <destination> [<archive> <destination>...]: unpacks
+// each archive the way the installer does (the file mapped into memory, as
+// the installer's own resources are) and checks the progress messages it
+// posts. Prints "entries <N> result <code> messages <ok|wrong>" per archive
+// and exits with 0 only when every result is 0 and the messages ran 0..N-1,
+// each with LPARAM N. Used by the comparison with `7z x` and by the
+// benchmark.
+//
+// lumora_unpack --decode-only ...: the same, with an output that writes
+// nothing (what decoding and hand-over cost alone).
+// lumora_unpack --profile ...: the same, and prints the time spent in the
+// output's calls (writing) against the whole extraction.
 //
 // lumora_unpack --time-temp-copy <archive>...: what the temporary archive
 // copies the installer no longer makes would cost here: for each archive,
@@ -36,6 +42,43 @@ struct MappedFile {
     ~MappedFile() {
         if (view) ::UnmapViewOfFile(view);
     }
+};
+
+// Takes every entry and writes nothing.
+class NoOutput : public lumora::EntryOutput {
+public:
+    lumora::OutputResult createFolder(const wchar_t*) override { return {}; }
+    lumora::OutputResult writeFile(const lumora::OutputFile&) override { return {}; }
+};
+
+double microseconds() {
+    LARGE_INTEGER frequency, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1e6 / frequency.QuadPart;
+}
+
+// The plain output, timed.
+class TimedOutput : public lumora::EntryOutput {
+public:
+    lumora::OutputResult createFolder(const wchar_t* path) override {
+        const double start = microseconds();
+        lumora::OutputResult result = plain_.createFolder(path);
+        folders += microseconds() - start;
+        return result;
+    }
+    lumora::OutputResult writeFile(const lumora::OutputFile& file) override {
+        const double start = microseconds();
+        lumora::OutputResult result = plain_.writeFile(file);
+        files += microseconds() - start;
+        ++count;
+        return result;
+    }
+    double folders = 0, files = 0;
+    int count = 0;
+
+private:
+    lumora::PlainEntryOutput plain_;
 };
 
 double milliseconds(const LARGE_INTEGER& from) {
@@ -78,23 +121,20 @@ int timeTemporaryCopy(int count, wchar_t** archives) {
     std::printf("temporary copy %.0f ms\n", milliseconds(start));
     return 0;
 }
-}  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    if (argc >= 3 && std::wstring(argv[1]) == L"--time-temp-copy") return timeTemporaryCopy(argc - 2, argv + 2);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: lumora_unpack <archive> <destination>\n");
-        return 2;
-    }
-    MappedFile archive(argv[1]);
+// Unpacks one archive; prints its line. True when all went well.
+bool unpackOne(const wchar_t* archivePath, const wchar_t* destination, const lumora::UnzipOptions& options,
+               TimedOutput* timed) {
+    MappedFile archive(archivePath);
     if (!archive.view) {
         std::fprintf(stderr, "cannot map the archive\n");
-        return 2;
+        return false;
     }
     constexpr UINT kMessage = WM_USER + 2000;
     HWND sink = ::CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-
-    const int result = lumora::unzip_7z_file({archive.view, archive.size}, argv[2], sink, kMessage);
+    const double started = microseconds();
+    const int result = lumora::unzip_7z_file({archive.view, archive.size}, destination, sink, kMessage, options);
+    const double elapsed = microseconds() - started;
 
     unsigned long expected = 0;
     long count = -1;
@@ -107,6 +147,37 @@ int wmain(int argc, wchar_t** argv) {
     }
     ordered = ordered && (expected == 0 || static_cast<long>(expected) == count);
     std::printf("entries %lu result %d messages %s\n", expected, result, ordered ? "ok" : "wrong");
+    if (timed) {
+        std::printf("extraction %.0f ms; in the output: files %.0f ms (%d, %.0f us each), folders %.0f ms\n",
+                    elapsed / 1000, timed->files / 1000, timed->count, timed->files / (timed->count ? timed->count : 1),
+                    timed->folders / 1000);
+        *timed = TimedOutput();
+    }
     ::DestroyWindow(sink);
-    return result == 0 && ordered ? 0 : 1;
+    return result == 0 && ordered;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc >= 3 && std::wstring(argv[1]) == L"--time-temp-copy") return timeTemporaryCopy(argc - 2, argv + 2);
+    NoOutput noOutput;
+    TimedOutput timedOutput;
+    lumora::UnzipOptions options;
+    if (argc > 1 && std::wstring(argv[1]) == L"--decode-only") options.output = &noOutput;
+    if (argc > 1 && std::wstring(argv[1]) == L"--profile") options.output = &timedOutput;
+    if (options.output) {
+        ++argv;
+        --argc;
+    }
+    if (argc < 3 || argc % 2 != 1) {
+        std::fprintf(stderr, "usage: lumora_unpack [--decode-only|--profile] <archive> <destination>...\n");
+        return 2;
+    }
+    bool good = true;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        good =
+            unpackOne(argv[i], argv[i + 1], options, options.output == &timedOutput ? &timedOutput : nullptr) && good;
+    }
+    return good ? 0 : 1;
 }
