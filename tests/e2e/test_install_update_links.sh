@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # An update follows no link the user could have planted: the install log
-# folder <LocalAppData>\Taldo\Lumora\Log is a symbolic link (made from the Linux
-# side; Wine presents it as a reparse point) to a folder holding a file named
-# like the log. After the update that file is unchanged, nothing was added
-# beside it, and the update itself succeeded.
+# folder <LocalAppData>\Taldo\Lumora\Log and the temporary folder %TEMP%\Lumora
+# are symbolic links (made from the Linux side; Wine presents them as reparse
+# points) to folders holding files named like the log and like the archive
+# copies installers of old made there. After the update those files are
+# unchanged, nothing was added beside them, and the update itself succeeded.
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -19,6 +20,12 @@ decoys=$(dirname "$LUMORA_WINEPREFIX")/decoys
 mkdir -p "$decoys/log" "$local_app_data/Taldo/Lumora"
 printf 'decoy log, not to be touched\n' >"$decoys/log/install_log.log"
 ln -s "$decoys/log" "$local_app_data/Taldo/Lumora/Log"
+temp=$(wine winepath -u "$(wine cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')" 2>/dev/null)
+[ -d "$temp" ] || { e2e_fail "temporary folder found ($temp)"; e2e_finish; }
+mkdir -p "$decoys/temp"
+for name in nqInstall.7z nqSiteInstall.7z; do printf 'decoy %s, not to be touched\n' "$name" >"$decoys/temp/$name"; done
+rm -rf "$temp/Lumora"
+ln -s "$decoys/temp" "$temp/Lumora"
 before=$(cd "$decoys" && find . -type f -exec md5sum {} + | sort)
 
 e2e_start_app "$exe" "/D=$previous"
@@ -33,4 +40,5 @@ e2e_check "the client was started" client_started
 after=$(cd "$decoys" && find . -type f -exec md5sum {} + | sort)
 e2e_check "the files behind the links are unchanged, none added" test "$before" = "$after"
 e2e_check "the log link is still a link" test -L "$local_app_data/Taldo/Lumora/Log"
+e2e_check "the temporary folder link is still a link" test -L "$temp/Lumora"
 e2e_finish
