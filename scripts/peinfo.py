@@ -94,12 +94,13 @@ class PeFile:
 
     def resource(self, rtype, name):
         for t, n, _, size, at in self.resources():
-            if same(t, rtype) and same(n, name):
+            if matches_id(t, rtype) and matches_id(n, name):
                 return self.data[at:at + size]
         return None
 
 
-def same(value, wanted):
+def matches_id(value, wanted):
+    """A resource type or name (int or str) against one given as text: 140, INSTALLSOFT, VERSION."""
     if isinstance(value, int):
         return str(value) == str(wanted) or RT_NAMES.get(value) == str(wanted).upper()
     return value.upper() == str(wanted).upper()
@@ -117,6 +118,8 @@ def parse_version(block):
         length, value_length, kind = struct.unpack_from("<HHH", block, at)
         end_key = at + 6
         while block[end_key:end_key + 2] != b"\0\0":
+            if end_key + 2 > len(block):
+                raise ValueError("version resource: key without an end")
             end_key += 2
         key = block[at + 6:end_key].decode("utf-16-le")
         value_at = (end_key + 2 + 3) & ~3
@@ -200,7 +203,7 @@ def input_label(source):
 def size_report(exe_path, map_path=None):
     pe = PeFile(exe_path)
     total = len(pe.data)
-    payload = [(n, s) for t, n, _, s, _ in pe.resources() if same(t, PAYLOAD_TYPE)]
+    payload = [(n, s) for t, n, _, s, _ in pe.resources() if matches_id(t, PAYLOAD_TYPE)]
     payload_bytes = sum(s for _, s in payload)
     own = total - payload_bytes
     out = []
@@ -216,7 +219,7 @@ def size_report(exe_path, map_path=None):
     for s in pe.sections:
         raw = s["rawsize"] - (payload_bytes if s["name"] == ".rsrc" else 0)
         out.append("  %-10s %9d  (%d in memory)" % (s["name"], raw, s["vsize"]))
-    other = [(t, n, s) for t, n, _, s, _ in pe.resources() if not same(t, PAYLOAD_TYPE)]
+    other = [(t, n, s) for t, n, _, s, _ in pe.resources() if not matches_id(t, PAYLOAD_TYPE)]
     out.append("other resources")
     for t, n, s in other:
         out.append("  %-16s %-8s %9d" % (type_text(t), n, s))
