@@ -1,7 +1,6 @@
 #include "engine/install_recovery.h"
 
-#include <algorithm>
-#include <set>
+#include <vector>
 
 #include "engine/file_attributes.h"
 #include "engine/work_folder.h"
@@ -17,13 +16,16 @@ TargetState stateOf(const std::wstring& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TargetState::Folder : TargetState::File;
 }
 
-// Deletes a file, clearing what would refuse the deletion first. True when it
-// is gone (also when it was not there).
-bool removeFile(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+// Deletes a file with these `attributes`, clearing what would refuse the
+// deletion first. True when it is gone (also when it was not there).
+bool removeFile(const std::wstring& path, DWORD attributes) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     if (attributes & kProtectingAttributes) ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return ::DeleteFileW(path.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool removeFile(const std::wstring& path) {
+    return removeFile(path, ::GetFileAttributesW(path.c_str()));
 }
 
 bool restoreKept(const std::wstring& kept, const std::wstring& target, TargetState state) {
@@ -33,8 +35,8 @@ bool restoreKept(const std::wstring& kept, const std::wstring& target, TargetSta
 }
 
 // Visits the entries of `folder` (files first in the order found, folders
-// after their contents): `file(relative)` for files, `folderDone(relative)`
-// for folders. False when a visitor said so.
+// after their contents): `file(relative, attributes)` for files,
+// `folderDone(relative)` for folders. False when a visitor said so.
 template <typename File, typename Folder>
 bool walk(const std::wstring& folder, const std::wstring& relative, File&& file, Folder&& folderDone) {
     WIN32_FIND_DATAW found;
@@ -49,7 +51,7 @@ bool walk(const std::wstring& folder, const std::wstring& relative, File&& file,
             ok = walk(folder + L"\\" + name, below, file, folderDone) && ok;
             ok = folderDone(below) && ok;
         } else {
-            ok = file(below) && ok;
+            ok = file(below, found.dwFileAttributes) && ok;
         }
     } while (::FindNextFileW(search.get(), &found));
     return ok;
@@ -59,9 +61,11 @@ bool walk(const std::wstring& folder, const std::wstring& relative, File&& file,
 // last: a work folder with kept files and no journal would be rolled back.
 bool removeWorkFolder(const WorkFolder& work, JournalAccess& journal) {
     walk(
-        work.keptRoot(), L"", [&](const std::wstring& relative) { return removeFile(work.kept(relative)); },
+        work.keptRoot(), L"",
+        [&](const std::wstring& relative, DWORD attributes) { return removeFile(work.kept(relative), attributes); },
         [&](const std::wstring& relative) { return ::RemoveDirectoryW(work.kept(relative).c_str()) != FALSE; });
     if (!::RemoveDirectoryW(work.keptRoot().c_str()) && stateOf(work.keptRoot()) != TargetState::Absent) return false;
+    removeFile(work.partial());
     journal.file.reset();
     removeFile(work.journal());
     ::SetFileAttributesW(work.folder().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -71,13 +75,6 @@ bool removeWorkFolder(const WorkFolder& work, JournalAccess& journal) {
 bool rollBack(const WorkFolder& work, JournalAccess& journal) {
     const std::vector<JournalRecord>& records = journal.contents.records;
     bool ok = true;
-
-    // A file being written when the run ended.
-    std::set<std::wstring> partials;
-    for (const JournalRecord& record : records)
-        if (record.kind == JournalRecord::Kind::NewFile || record.kind == JournalRecord::Kind::ReplacedFile)
-            partials.insert(work.partialFor(record.path));
-    for (const std::wstring& partial : partials) ok = removeFile(partial) && ok;
 
     // Newest first: files before the folders they were written into.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -121,7 +118,7 @@ bool rollBack(const WorkFolder& work, JournalAccess& journal) {
     // disk before a power loss): each goes back to where its path says.
     ok = walk(
              work.keptRoot(), L"",
-             [&](const std::wstring& relative) {
+             [&](const std::wstring& relative, DWORD) {
                  const std::wstring target = work.target(relative);
                  return restoreKept(work.kept(relative), target, stateOf(target));
              },

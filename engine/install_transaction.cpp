@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "engine/file_attributes.h"
 #include "engine/install_recovery.h"
 #include "support/unique_resource.h"
@@ -47,6 +50,35 @@ void flushVolumeOf(const std::wstring& root) {
     UniqueHandle volume(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
     if (volume) ::FlushFileBuffers(volume.get());
+}
+
+// The whole file under its partial name, left open (for its rename) in
+// `handle`.
+OutputResult writePartial(const std::wstring& partial, const OutputFile& file, UniqueHandle& handle) {
+    handle.reset(::CreateFileW(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) return failedAt(OutputStage::Create, ::GetLastError());
+    DWORD written = 0;
+    if (file.size && (!::WriteFile(handle.get(), file.data, static_cast<DWORD>(file.size), &written, nullptr) ||
+                      written != file.size))
+        return failedAt(OutputStage::Write, ::GetLastError());
+    return {};
+}
+
+// Renames the open partial file to `target` through its handle (one step,
+// no second open); where the system refuses that, closes it and moves it.
+unsigned long renameOpenFile(UniqueHandle& handle, const std::wstring& partial, const std::wstring& target,
+                             bool replace) {
+    std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, target.data(), info->FileNameLength);
+    if (::SetFileInformationByHandle(handle.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return 0;
+    handle.reset();
+    return ::MoveFileExW(partial.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ? 0
+                                                                                                   : ::GetLastError();
 }
 
 }  // namespace
@@ -95,7 +127,10 @@ unsigned long InstallTransaction::createFolderLevels(const std::wstring& relativ
         const DWORD attributes = ::GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (unsigned long error = record(Kind::Folder, level)) return error;
-            blocked = !::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS;
+            if (::CreateDirectoryW(target.c_str(), nullptr))
+                made_.insert(key);
+            else
+                blocked = ::GetLastError() != ERROR_ALREADY_EXISTS;
         } else {
             blocked = !(attributes & FILE_ATTRIBUTE_DIRECTORY);  // a file of that name
         }
@@ -143,28 +178,38 @@ unsigned long InstallTransaction::moveAside(const std::wstring& relative, const 
 OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     std::wstring relative;
     if (!work_.relativeOf(file.path, relative)) return failedAt(OutputStage::Create, ERROR_INVALID_NAME);
-    if (unsigned long error = createFolderLevels(parentOf(relative))) return failedAt(OutputStage::Create, error);
+    const std::wstring parent = parentOf(relative);
+    if (unsigned long error = createFolderLevels(parent)) return failedAt(OutputStage::Create, error);
 
     const std::wstring target = work_.target(relative);
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failedAt(OutputStage::Create, ERROR_ACCESS_DENIED);
     const std::wstring key = keyOf(relative);
     // A path written before in this run holds our own file: its first record
-    // already says how to undo it.
+    // already says how to undo it. In a folder this run made there is nothing
+    // else, so only other folders need a look.
     const bool ours = written_.count(key) != 0;
+    const DWORD attributes =
+        ours || !made_.count(keyOf(parent)) ? ::GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failedAt(OutputStage::Create, ERROR_ACCESS_DENIED);
     if (!ours) {
         if (unsigned long error = record(exists ? Kind::ReplacedFile : Kind::NewFile, relative))
             return failedAt(OutputStage::Create, error);
     }
 
-    const std::wstring partial = work_.partialFor(relative);
-    OutputResult result = writeWholeFile(partial.c_str(), file.data, file.size);
+    const std::wstring& partial = work_.partial();
+    UniqueHandle handle;
+    OutputResult result = writePartial(partial, file, handle);
     if (result.ok()) {
-        if (unsigned long error = putInPlace(relative, partial, exists ? attributes : INVALID_FILE_ATTRIBUTES, ours))
-            result = failedAt(OutputStage::Create, error);
+        unsigned long error = exists && !ours ? moveAside(relative, target, attributes) : 0;
+        if (!error && exists && ours && (attributes & kProtectingAttributes))
+            ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!error) error = renameOpenFile(handle, partial, target, exists && ours);
+        if (error) result = failedAt(OutputStage::Create, error);
     }
+    if (result.ok() && handle && !::CloseHandle(handle.release()))
+        result = failedAt(OutputStage::Close, ::GetLastError());
     if (!result.ok()) {
+        handle.reset();
         ::DeleteFileW(partial.c_str());
         return result;
     }
@@ -173,24 +218,6 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     if (file.hasAttributes && attributesToApply(file.attributes, applied))
         ::SetFileAttributesW(target.c_str(), applied);
     return {};
-}
-
-// The complete partial file takes the place of `relative`. What stands there
-// (`attributes` of it, or INVALID_FILE_ATTRIBUTES for nothing) is moved aside
-// first, unless it is this run's own earlier file, which is simply replaced.
-unsigned long InstallTransaction::putInPlace(const std::wstring& relative, const std::wstring& partial,
-                                             uint32_t attributes, bool ours) {
-    const std::wstring target = work_.target(relative);
-    DWORD flags = 0;
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (!ours) {
-            if (unsigned long error = moveAside(relative, target, attributes)) return error;
-        } else {
-            if (attributes & kProtectingAttributes) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-            flags = MOVEFILE_REPLACE_EXISTING;
-        }
-    }
-    return ::MoveFileExW(partial.c_str(), target.c_str(), flags) ? 0 : ::GetLastError();
 }
 
 bool InstallTransaction::commit() {

@@ -5,11 +5,11 @@
 //
 //   InstallTransaction t(installDir);   an EntryOutput (entry_output.h)
 //   t.createFolder(path)        a folder (journalled when it is new)
-//   t.writeFile(file)           a whole file: written as "~lumora.part" in its
-//                               folder, then renamed to its name; a file there
-//                               already is moved to the work folder first
-//                               (read-only, hidden or system ones too); then
-//                               the archive's attribute word, filtered
+//   t.writeFile(file)           a whole file: written as the work folder's
+//                               "partial", then renamed to its name; a file
+//                               there already is moved to the work folder
+//                               first (read-only, hidden or system ones too);
+//                               then the archive's attribute word, filtered
 //                               (file_attributes.h)
 //   t.commit()                  success: the kept files are deleted
 //   t.rollBack()                failure: the folder as it was before
@@ -65,7 +65,6 @@ public:
 private:
     unsigned long start();
     unsigned long createFolderLevels(const std::wstring& relative);
-    unsigned long putInPlace(const std::wstring& relative, const std::wstring& partial, uint32_t attributes, bool ours);
     unsigned long createKeptFolder(const std::wstring& relative);
     unsigned long record(JournalRecord::Kind kind, const std::wstring& relative, uint32_t attributes = 0);
     unsigned long moveAside(const std::wstring& relative, const std::wstring& target, uint32_t attributes);
@@ -75,8 +74,10 @@ private:
     bool begun_ = false;
     bool finished_ = false;
     bool rolledBack_ = false;
-    // Upper-cased relative paths: folders known to exist, files written.
+    // Upper-cased relative paths: folders known to exist, folders this run
+    // made, folders made in old\, files written.
     std::unordered_set<std::wstring> folders_;
+    std::unordered_set<std::wstring> made_;
     std::unordered_set<std::wstring> keptFolders_;
     std::unordered_set<std::wstring> written_;
 };

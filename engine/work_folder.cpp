@@ -35,7 +35,8 @@ WorkFolder::WorkFolder(const std::wstring& installDir)
       root_(extendedAbsolute(installDir)),
       work_(root_ + L"\\" + kWorkFolderName),
       journal_(work_ + L"\\journal"),
-      kept_(work_ + L"\\old") {
+      kept_(work_ + L"\\old"),
+      partial_(work_ + L"\\partial") {
     while (!given_.empty() && isSeparator(given_.back())) given_.pop_back();
 }
 
@@ -45,11 +46,6 @@ std::wstring WorkFolder::target(const std::wstring& relative) const {
 
 std::wstring WorkFolder::kept(const std::wstring& relative) const {
     return kept_ + L"\\" + relative;
-}
-
-std::wstring WorkFolder::partialFor(const std::wstring& relative) const {
-    const std::wstring parent = parentOf(relative);
-    return target(parent) + L"\\" + kPartialFileName;
 }
 
 bool WorkFolder::relativeOf(const std::wstring& path, std::wstring& relative) const {

@@ -5,8 +5,14 @@
 //   <install>\~LumoraSetup.work\journal      the journal (install_journal.h)
 //   <install>\~LumoraSetup.work\old\<path>   a file the install replaced, kept
 //                                            under its own relative path
-//   <folder>\~lumora.part                    a file being written, renamed to
+//   <install>\~LumoraSetup.work\partial      the file being written, renamed to
 //                                            its own name once complete
+//
+// The partial file is written in the work folder rather than beside its
+// target: the rename is just as atomic on the one volume, nothing partial is
+// ever left among the user's files, and where names are looked up by reading
+// the folder (Wine, without case-folding in the file system) a new name in a
+// small folder costs less than one in a large one.
 //
 // Paths handed out are extended-length ("\\?\" form) built from the install
 // folder made absolute, so the deeper work paths are not cut at MAX_PATH.
@@ -19,7 +25,6 @@
 namespace lumora {
 
 inline constexpr wchar_t kWorkFolderName[] = L"~LumoraSetup.work";
-inline constexpr wchar_t kPartialFileName[] = L"~lumora.part";
 
 class WorkFolder {
 public:
@@ -31,11 +36,10 @@ public:
     const std::wstring& folder() const { return work_; }
     const std::wstring& journal() const { return journal_; }
     const std::wstring& keptRoot() const { return kept_; }
+    const std::wstring& partial() const { return partial_; }
 
     std::wstring target(const std::wstring& relative) const;
     std::wstring kept(const std::wstring& relative) const;
-    // The partial file in the folder that will hold `relative`.
-    std::wstring partialFor(const std::wstring& relative) const;
 
     // `path` as the extraction names it (the install folder as given to the
     // constructor, '\' or '/', then the entry): its part below the install
@@ -48,6 +52,7 @@ private:
     std::wstring work_;
     std::wstring journal_;
     std::wstring kept_;
+    std::wstring partial_;
 };
 
 // The folder part of a relative path ("" for a file at the top).

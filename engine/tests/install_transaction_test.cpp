@@ -241,8 +241,8 @@ TEST_F(InstallTransactionTest, ObstaclesFailTheWriteAndRollBackLeavesTheFolderAs
 }
 
 TEST_F(InstallTransactionTest, KeptPathsLongerThanMaxPathWork) {
-    // A file whose own path nearly fills MAX_PATH: its place in old\ and the
-    // partial file's path are longer.
+    // A file whose own path nearly fills MAX_PATH: its place in old\ is
+    // longer.
     std::wstring relative = L"deep";
     while ((root_ + L"\\" + relative).size() < 240) relative += L"\\level";
     relative += L"\\" + std::wstring(255 - (root_ + L"\\" + relative).size(), L'f');
@@ -390,7 +390,7 @@ TEST_F(InstallTransactionTest, RecoveryRepairsWhateverAnEndedRunLeft) {
         for (const Placed& p : c.files) {
             const std::wstring path = p.where == Target ? work.target(p.relative)
                                       : p.where == Kept ? work.kept(p.relative)
-                                                        : work.partialFor(p.relative);
+                                                        : work.partial();
             put(path, p.bytes, p.attributes);
         }
         const bool blocked = c.result == RecoveryResult::Incomplete;

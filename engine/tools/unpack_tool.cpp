@@ -10,6 +10,9 @@
 // nothing (what decoding and hand-over cost alone).
 // lumora_unpack --profile ...: the same, and prints the time spent in the
 // output's calls (writing) against the whole extraction.
+// lumora_unpack --transaction ...: the same through the installer's install
+// transaction (install_transaction.h), committed after each archive; may
+// come before --profile.
 //
 // lumora_unpack --time-temp-copy <archive>...: what the temporary archive
 // copies the installer no longer makes would cost here: for each archive,
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "engine/archive_extraction.h"
+#include "engine/install_transaction.h"
 #include "support/unique_resource.h"
 
 namespace {
@@ -58,18 +62,20 @@ double microseconds() {
     return double(now.QuadPart) * 1e6 / frequency.QuadPart;
 }
 
-// The plain output, timed.
+// An output, timed.
 class TimedOutput : public lumora::EntryOutput {
 public:
+    lumora::EntryOutput* inner = &plain_;
+
     lumora::OutputResult createFolder(const wchar_t* path) override {
         const double start = microseconds();
-        lumora::OutputResult result = plain_.createFolder(path);
+        lumora::OutputResult result = inner->createFolder(path);
         folders += microseconds() - start;
         return result;
     }
     lumora::OutputResult writeFile(const lumora::OutputFile& file) override {
         const double start = microseconds();
-        lumora::OutputResult result = plain_.writeFile(file);
+        lumora::OutputResult result = inner->writeFile(file);
         files += microseconds() - start;
         ++count;
         return result;
@@ -151,7 +157,8 @@ bool unpackOne(const wchar_t* archivePath, const wchar_t* destination, const lum
         std::printf("extraction %.0f ms; in the output: files %.0f ms (%d, %.0f us each), folders %.0f ms\n",
                     elapsed / 1000, timed->files / 1000, timed->count, timed->files / (timed->count ? timed->count : 1),
                     timed->folders / 1000);
-        *timed = TimedOutput();
+        timed->folders = timed->files = 0;
+        timed->count = 0;
     }
     ::DestroyWindow(sink);
     return result == 0 && ordered;
@@ -164,20 +171,39 @@ int wmain(int argc, wchar_t** argv) {
     NoOutput noOutput;
     TimedOutput timedOutput;
     lumora::UnzipOptions options;
+    bool transaction = false;
+    if (argc > 1 && std::wstring(argv[1]) == L"--transaction") {
+        transaction = true;
+        ++argv;
+        --argc;
+    }
     if (argc > 1 && std::wstring(argv[1]) == L"--decode-only") options.output = &noOutput;
     if (argc > 1 && std::wstring(argv[1]) == L"--profile") options.output = &timedOutput;
     if (options.output) {
         ++argv;
         --argc;
     }
-    if (argc < 3 || argc % 2 != 1) {
-        std::fprintf(stderr, "usage: lumora_unpack [--decode-only|--profile] <archive> <destination>...\n");
+    if (argc < 3 || argc % 2 != 1 || (transaction && options.output == &noOutput)) {
+        std::fprintf(stderr,
+                     "usage: lumora_unpack [--transaction] [--decode-only|--profile] <archive> <destination>...\n");
         return 2;
     }
     bool good = true;
     for (int i = 1; i + 1 < argc; i += 2) {
+        lumora::InstallTransaction installTransaction(argv[i + 1]);
+        if (transaction) {
+            if (options.output == &timedOutput)
+                timedOutput.inner = &installTransaction;
+            else
+                options.output = &installTransaction;
+        }
         good =
             unpackOne(argv[i], argv[i + 1], options, options.output == &timedOutput ? &timedOutput : nullptr) && good;
+        if (transaction) {
+            good = installTransaction.commit() && good;
+            if (options.output == &installTransaction) options.output = nullptr;
+            timedOutput.inner = nullptr;
+        }
     }
     return good ? 0 : 1;
 }

@@ -33,15 +33,14 @@ upd_tree_is() {
   return 1
 }
 
-# upd_files_whole: every payload file in the install folder has the bytes of
-# version 1 or of version 2 (a run was ended: the work folder and a partial
-# file may be there, and version 2's new files may be missing).
+# upd_files_whole: every file in the install folder outside the work folder
+# has the bytes of version 1 or of version 2 (a run was ended: the work folder
+# may be there, and version 2's new files may be missing).
 upd_files_whole() {
   local file relative bad=0
   while IFS= read -r -d '' file; do
     relative=${file#"$UPD_DIR"/}
     case $relative in ~LumoraSetup.work/*) continue ;; esac
-    case $relative in */~lumora.part | ~lumora.part) echo "partial file left: $relative"; continue ;; esac
     cmp -s "$file" "$UPD_REF/v1/$relative" || cmp -s "$file" "$UPD_REF/v2/$relative" || {
       echo "not whole: $relative"
       bad=1
