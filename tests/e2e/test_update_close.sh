@@ -11,12 +11,19 @@ e2e_init
 . "$(dirname "$0")/install_helpers.sh"
 . "$(dirname "$0")/update_helpers.sh"
 
-rc=$(upd_run "$UPD_V1" 240) || { e2e_fail "version 1 installed"; e2e_finish; }
-e2e_check "version 1 is installed exactly" upd_tree_is v1
-saved=$(dirname "$LUMORA_WINEPREFIX")/v1-installed
-cp -a "$UPD_DIR" "$saved"
+upd_install_version_one || { e2e_fail "version 1 installed"; e2e_finish; }
 
 journal_at_least() { [ "$(upd_journal_records)" -ge "$1" ]; }
+
+# Version 2 over version 1, until it has begun unpacking; prints the window.
+update_unpacking() {
+  local id
+  upd_back_to_version_one
+  e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
+  id=$(e2e_find_window "安装程序" 90) || return 1
+  e2e_wait_for 120 journal_at_least 20 || return 1
+  echo "$id"
+}
 
 # Closed by another program while unpacking (a sent WM_CLOSE is handled
 # before the window's queued progress messages): the unpack stops at its next
@@ -34,23 +41,15 @@ e2e_check "it rolled back before it ended: exactly version 1, no work folder" up
 # Closed as a window manager does: that close reaches the window after the
 # progress messages already queued, so the unpack may be over by then. Either
 # way the window ends only once the folder holds one whole version.
-rm -rf "$UPD_DIR"
-cp -a "$saved" "$UPD_DIR"
-e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
-id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
-e2e_wait_for 120 journal_at_least 20 || e2e_fail "the update started unpacking"
+id=$(update_unpacking) || { e2e_fail "the update started unpacking"; e2e_finish; }
 e2e_close "$id"
 rc=$(e2e_wait_exit 120) || { e2e_fail "the installer ended after the close"; e2e_finish; }
 e2e_check "closed by the window manager: exit code 0 (was $rc)" test "$rc" = 0
 one_version() { upd_tree_is v1 >/dev/null || upd_tree_is v2; }
 e2e_check "exactly version 1 or exactly version 2, no work folder" one_version
-rm -rf "$UPD_DIR"
-cp -a "$saved" "$UPD_DIR"
 
 # The session ends while it installs.
-e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
-id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
-e2e_wait_for 120 journal_at_least 20 || e2e_fail "the update started unpacking"
+update_unpacking >/dev/null || { e2e_fail "the update started unpacking"; e2e_finish; }
 wine wineboot --end-session >/dev/null 2>&1
 ended=$?
 e2e_check "the end of the session was refused (wineboot said $ended)" test "$ended" != 0
@@ -61,8 +60,7 @@ e2e_check "exactly version 2 is installed, no work folder" upd_tree_is v2
 # The user shuts down anyway (Windows then sends WM_ENDSESSION with TRUE and
 # ends the process once it has returned): by then the unpack has stopped and
 # rolled back.
-rm -rf "$UPD_DIR"
-cp -a "$saved" "$UPD_DIR"
+upd_back_to_version_one
 e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
 id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
 pid=$(upd_installer_pid)

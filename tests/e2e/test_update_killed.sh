@@ -10,10 +10,7 @@ e2e_init
 . "$(dirname "$0")/install_helpers.sh"
 . "$(dirname "$0")/update_helpers.sh"
 
-rc=$(upd_run "$UPD_V1" 240) || { e2e_fail "version 1 installed"; e2e_finish; }
-e2e_check "version 1 is installed exactly" upd_tree_is v1
-saved=$(dirname "$LUMORA_WINEPREFIX")/v1-installed
-cp -a "$UPD_DIR" "$saved"
+upd_install_version_one || { e2e_fail "version 1 installed"; e2e_finish; }
 
 # Journal lines: the first line, one per file and new folder, the commit.
 files=0
@@ -50,8 +47,7 @@ PY
 
 for moment in 2 $((files / 2)) $((files - 2)); do
   echo "--- killed at journal line $moment of about $((files + 2))"
-  rm -rf "$UPD_DIR"
-  cp -a "$saved" "$UPD_DIR"
+  upd_back_to_version_one
   e2e_start_app "$UPD_V2" "/D=$UPD_DIR_WIN"
   pid=$(upd_installer_pid) || { e2e_fail "installer process found"; continue; }
   killed=$(kill_at_line "$pid" "$moment")

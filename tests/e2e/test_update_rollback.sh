@@ -11,9 +11,7 @@ e2e_init
 . "$(dirname "$0")/install_helpers.sh"
 . "$(dirname "$0")/update_helpers.sh"
 
-rc=$(upd_run "$UPD_V1" 240) || { e2e_fail "version 1 installed"; e2e_finish; }
-e2e_check "version 1: exit code 0 (was $rc)" test "$rc" = 0
-e2e_check "version 1 is installed exactly" upd_tree_is v1
+upd_install_version_one || { e2e_fail "version 1 installed"; e2e_finish; }
 
 # Version 2's last new file of the client archive (late in the unpack).
 late=$(7z l -slt -ba "$E2E_BUILD/tests/update-v2/client.7z" | sed -n 's/^Path = //p' |

@@ -49,6 +49,24 @@ upd_files_whole() {
   return $bad
 }
 
+UPD_SAVED=$(dirname "$LUMORA_WINEPREFIX")/v1-installed
+
+# upd_install_version_one: installs version 1 (checked to be exactly that) and
+# keeps a copy of the folder for upd_back_to_version_one; false when the
+# install did not end.
+upd_install_version_one() {
+  local rc
+  rc=$(upd_run "$UPD_V1" 240) || return 1
+  e2e_check "version 1: exit code 0 (was $rc)" test "$rc" = 0
+  e2e_check "version 1 is installed exactly" upd_tree_is v1
+  rm -rf "$UPD_SAVED"
+  cp -a "$UPD_DIR" "$UPD_SAVED"
+}
+upd_back_to_version_one() {
+  rm -rf "$UPD_DIR"
+  cp -a "$UPD_SAVED" "$UPD_DIR"
+}
+
 # upd_run exe seconds: an unattended update ("/D=") to its end; prints the
 # exit code. (The started job must not hold the output of a $(upd_run ...),
 # or a window that stays open would keep the caller waiting past the limit.)
