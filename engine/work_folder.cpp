@@ -37,7 +37,9 @@ WorkFolder::WorkFolder(const std::wstring& installDir)
       journal_(work_ + L"\\journal"),
       kept_(work_ + L"\\old"),
       partial_(work_ + L"\\partial") {
-    while (!given_.empty() && isSeparator(given_.back())) given_.pop_back();
+    for (wchar_t& c : given_)
+        if (c == L'/') c = L'\\';
+    while (!given_.empty() && given_.back() == L'\\') given_.pop_back();
 }
 
 std::wstring WorkFolder::target(const std::wstring& relative) const {
@@ -50,12 +52,20 @@ std::wstring WorkFolder::kept(const std::wstring& relative) const {
 
 bool WorkFolder::relativeOf(const std::wstring& path, std::wstring& relative) const {
     if (path.size() <= given_.size() + 1 || !isSeparator(path[given_.size()])) return false;
-    if (::CompareStringOrdinal(path.data(), static_cast<int>(given_.size()), given_.data(),
+    std::wstring start = path.substr(0, given_.size());
+    for (wchar_t& c : start)
+        if (c == L'/') c = L'\\';
+    if (::CompareStringOrdinal(start.data(), static_cast<int>(start.size()), given_.data(),
                                static_cast<int>(given_.size()), TRUE) != CSTR_EQUAL)
         return false;
-    relative = path.substr(given_.size() + 1);
-    for (wchar_t& c : relative)
-        if (c == L'/') c = L'\\';
+    relative.clear();
+    // One '\' between levels, none at either end (the extraction's paths are
+    // already so; other callers' need not be).
+    for (size_t i = given_.size() + 1; i < path.size(); ++i) {
+        const wchar_t c = isSeparator(path[i]) ? L'\\' : path[i];
+        if (c == L'\\' && (relative.empty() || relative.back() == L'\\')) continue;
+        relative.push_back(c);
+    }
     while (!relative.empty() && relative.back() == L'\\') relative.pop_back();
     return !relative.empty();
 }

@@ -150,6 +150,32 @@ std::vector<Step> installSteps() {
     };
 }
 
+TEST(WorkFolderTest, PathsBelowTheInstallFolder) {
+    struct Case {
+        const wchar_t* installDir;
+        const wchar_t* path;
+        const wchar_t* relative;  // null: not below it
+    } cases[] = {
+        {L"C:\\Program Files\\Taldo\\Lumora", L"C:\\Program Files\\Taldo\\Lumora\\bin\\a.dll", L"bin\\a.dll"},
+        {L"C:\\Apps\\Lumora\\", L"c:\\apps\\LUMORA\\bin", L"bin"},
+        {L"C:/Apps/Lumora", L"C:\\Apps\\Lumora\\res/x\\\\y.png", L"res\\x\\y.png"},
+        {L"C:\\Apps\\Lumora", L"C:\\Apps\\Lumora", nullptr},
+        {L"C:\\Apps\\Lumora", L"C:\\Apps\\LumoraX\\a", nullptr},
+        {L"C:\\Apps\\Lumora", L"D:\\Apps\\Lumora\\a", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wideToUtf8(c.path));
+        std::wstring relative;
+        EXPECT_EQ(WorkFolder(c.installDir).relativeOf(c.path, relative), c.relative != nullptr);
+        if (c.relative) EXPECT_EQ(relative, c.relative);
+    }
+    // Extended-length forms, whatever way the install folder is named.
+    EXPECT_EQ(WorkFolder(L"C:\\Apps\\Lumora\\").target(L"bin\\a.dll"), L"\\\\?\\C:\\Apps\\Lumora\\bin\\a.dll");
+    EXPECT_EQ(WorkFolder(L"C:\\").folder(), L"\\\\?\\C:\\~LumoraSetup.work");
+    EXPECT_EQ(WorkFolder(L"\\\\server\\share\\Lumora").kept(L"a"),
+              L"\\\\?\\UNC\\server\\share\\Lumora\\~LumoraSetup.work\\old\\a");
+}
+
 class InstallTransactionTest : public ::testing::Test {
 protected:
     InstallTransactionTest() { makeVersionOne(root_); }
