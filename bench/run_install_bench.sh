@@ -199,10 +199,11 @@ for variant in blocks single; do
     printf "ratio Lumora / 7z x:  %.2f  (target <= 1.5)\n", o/s
     printf "ratio extraction / SDK decode loop: %.2f  (target <= 1.15)\n", x/d }'
   archives=$bench/$variant
-  # Blocks held at once: one per decoder (a decoder per processor, at most
-  # one per block) and the one being written.
+  # Blocks held at once: one per decoder (a decoder per processor but one,
+  # at least one, at most one per block) and the one being written.
   blocks=$(block_sizes "$archives/client.7z" | wc -l)
-  held=$(( (blocks < $(nproc) ? blocks : $(nproc)) + (blocks > 1 ? 1 : 0) ))
+  decoders=$(( $(nproc) > 2 ? $(nproc) - 1 : 1 ))
+  held=$(( (blocks < decoders ? blocks : decoders) + (blocks > 1 ? 1 : 0) ))
   largest=$(block_sizes "$archives/client.7z" | head -1)
   awk -v a="$ao" -v x="$ax" -v b="$largest" -v h="$held" 'BEGIN{
     printf "private memory peak: installer %.0f MB, extraction %.0f MB; bound: %d block(s) of at most %.0f MB + 64 = %.0f MB\n",

@@ -183,7 +183,13 @@ BlockPipeline::Settings BlockPipeline::defaultSettings(const SevenZipArchive& ar
     SYSTEM_INFO system;
     ::GetSystemInfo(&system);
     const uint32_t blocks = archive.blockCount();
-    settings.decoders = system.dwNumberOfProcessors > 1 ? system.dwNumberOfProcessors : 1;
+    // One processor is left to the thread that writes the entries out: its
+    // file system calls (and, under Wine, the server answering them) are the
+    // slower half, and a decoder competing with it for the processor slows the
+    // whole unpack down (measured on two cores: 1.93 s with one decoder,
+    // 2.60 s with two, for the benchmark payload).
+    const unsigned processors = system.dwNumberOfProcessors;
+    settings.decoders = processors > 2 ? processors - 1 : 1;
     if (settings.decoders > blocks) settings.decoders = blocks;
     uint64_t largest = 0;
     for (uint32_t b = 0; b < blocks; ++b) {

@@ -53,8 +53,8 @@ public:
         SevenZipBlockDecoder::Mode mode = SevenZipBlockDecoder::Mode::InPieces;
     };
 
-    // Settings for this machine: a decoder per processor (at most one per
-    // block) and a budget of kParallelBudget, or the largest block when that
+    // Settings for this machine: a decoder per processor but one, at least
+    // one (and at most one per block), and a budget of kParallelBudget, or the largest block when that
     // is larger.
     static Settings defaultSettings(const SevenZipArchive& archive);
     static constexpr uint64_t kParallelBudget = uint64_t(160) << 20;
