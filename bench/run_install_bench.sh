@@ -165,7 +165,13 @@ for round in $(seq 1 "$rounds"); do
 done
 best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
 
-phases=$(scripts/wine-run "$bench/blocks/lumora_install_driver.exe" 'C:\bench\worker' | tr -d '\r' | grep phases)
+# Phase times of the worker: a first install, then the same again over it
+# (an update: every file is kept aside, and the kept copies deleted after the
+# commit, in the time from the last entry to the end).
+phases() { scripts/wine-run "$bench/blocks/lumora_install_driver.exe" 'C:\bench\worker' | tr -d '\r' | grep phases; }
+rm -rf "$drive/bench/worker"; sync
+phases=$(phases)
+phases_update=$(phases)
 copy=$(scripts/wine-run "$unpack" --time-temp-copy "$(winpath "$bench/blocks/site.7z")" \
        "$(winpath "$bench/blocks/client.7z")" | tr -d '\r')
 rm -rf "$drive/bench/worker" "$drive/bench/x" "$drive/nsis" /tmp/lumora-bench-7z
@@ -209,7 +215,8 @@ for variant in blocks single; do
     printf "private memory peak: installer %.0f MB, extraction %.0f MB; bound: %d block(s) of at most %.0f MB + 64 = %.0f MB\n",
       a, x, h, b, h * b + 64 }'
 done
-echo "worker (blocks) $phases"
+echo "worker (blocks), first install: $phases"
+echo "worker (blocks), over that install: $phases_update"
 awk -v c="${copy#temporary copy }" -v o="$(best ours-blocks | cut -d' ' -f1)" 'BEGIN{ split(c, f, " ");
   printf "the temporary archive copies no longer made (written twice, read back twice) would cost here: %s ms (%.0f%% of the install)\n", f[1], f[1] / 10 / o }'
 echo "installed trees identical to the source trees: $same"
