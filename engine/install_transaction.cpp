@@ -87,6 +87,7 @@ InstallTransaction::InstallTransaction(const std::wstring& installDir) : work_(i
 
 InstallTransaction::~InstallTransaction() {
     if (begun_ && !finished_) rollBack();
+    removeKeptFiles();
 }
 
 unsigned long InstallTransaction::start() {
@@ -221,6 +222,12 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
 }
 
 bool InstallTransaction::commit() {
+    if (!recordCommit()) return false;
+    removeKeptFiles();
+    return true;
+}
+
+bool InstallTransaction::recordCommit() {
     if (finished_) return false;
     if (!begun_) {
         finished_ = true;
@@ -235,8 +242,14 @@ bool InstallTransaction::commit() {
     }
     journal_.close();
     finished_ = true;
-    RecoverInstallFolder(work_.root());
+    committed_ = true;
     return true;
+}
+
+void InstallTransaction::removeKeptFiles() {
+    if (!committed_) return;
+    committed_ = false;
+    RecoverInstallFolder(work_.root());
 }
 
 bool InstallTransaction::rollBack() {
