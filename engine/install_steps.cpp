@@ -129,16 +129,11 @@ void RunInstall(InstallContext& context) {
     }
 
     int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &transaction);
-    // An update's copies of the files it replaced (thousands of deletions for
-    // a whole client) go last: meanwhile its window finishes and starts the
-    // new client, and its close waits for this thread. The finish page of an
-    // install waits for the user instead, who may close it at once.
-    if (result == 0 && !(context.updateMode ? transaction.recordCommit() : transaction.commit())) result = -1;
+    if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
         if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
         if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
-        transaction.removeKeptFiles();
         return;
     }
     rollBack(&transaction);

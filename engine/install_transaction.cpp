@@ -87,7 +87,6 @@ InstallTransaction::InstallTransaction(const std::wstring& installDir) : work_(i
 
 InstallTransaction::~InstallTransaction() {
     if (begun_ && !finished_) rollBack();
-    removeKeptFiles();
 }
 
 unsigned long InstallTransaction::start() {
@@ -222,12 +221,6 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
 }
 
 bool InstallTransaction::commit() {
-    if (!recordCommit()) return false;
-    removeKeptFiles();
-    return true;
-}
-
-bool InstallTransaction::recordCommit() {
     if (finished_) return false;
     if (!begun_) {
         finished_ = true;
@@ -242,14 +235,8 @@ bool InstallTransaction::recordCommit() {
     }
     journal_.close();
     finished_ = true;
-    committed_ = true;
-    return true;
-}
-
-void InstallTransaction::removeKeptFiles() {
-    if (!committed_) return;
-    committed_ = false;
     RecoverInstallFolder(work_.root());
+    return true;
 }
 
 bool InstallTransaction::rollBack() {

@@ -12,7 +12,6 @@
 //                               then the archive's attribute word, filtered
 //                               (file_attributes.h)
 //   t.commit()                  success: the kept files are deleted
-//                               (or recordCommit(), removeKeptFiles())
 //   t.rollBack()                failure: the folder as it was before
 //
 // Paths are full paths below `installDir`, as the extraction composes them.
@@ -58,12 +57,6 @@ public:
     // that cannot be deleted now are deleted by the next run's recovery).
     // False when the commit could not be recorded: everything is rolled back.
     bool commit();
-    // commit() in two steps, for a caller with more to do before the kept
-    // files go: recordCommit() makes the install stand as commit() does but
-    // leaves the kept files and the work folder; removeKeptFiles() deletes
-    // them (a run ended in between leaves that to the next run's recovery).
-    bool recordCommit();
-    void removeKeptFiles();
     // True when everything is back and the work folder is gone (again true
     // when called once more); false when something could not be put back (it
     // stays for the next run) or the transaction was committed.
@@ -81,7 +74,6 @@ private:
     bool begun_ = false;
     bool finished_ = false;
     bool rolledBack_ = false;
-    bool committed_ = false;  // recorded, kept files not yet removed
     // Upper-cased relative paths: folders known to exist, folders this run
     // made, folders made in old\, files written.
     std::unordered_set<std::wstring> folders_;

@@ -208,29 +208,6 @@ TEST_F(InstallTransactionTest, CommitLeavesTheNewVersionAndNoWorkFolder) {
     EXPECT_FALSE(workFolderExists());
 }
 
-// The commit recorded first, the kept files removed later (by the call or
-// by the end of the transaction): in between the install already stands, and
-// a rollback no longer takes it back.
-TEST_F(InstallTransactionTest, KeptFilesRemovedAfterTheRecordedCommit) {
-    for (bool explicitly : {true, false}) {
-        SCOPED_TRACE(explicitly ? "removeKeptFiles" : "end of the transaction");
-        const std::wstring root = scratch_ / (explicitly ? L"Called" : L"Ended");
-        makeVersionOne(root);
-        {
-            InstallTransaction transaction(root);
-            auto steps = installSteps();
-            for (size_t i = 0; i < allButCommit_; ++i) ASSERT_TRUE(steps[i](transaction, root));
-            ASSERT_TRUE(transaction.recordCommit());
-            EXPECT_TRUE(folderExists(root + L"\\" + kWorkFolderName));
-            EXPECT_FALSE(transaction.rollBack());
-            EXPECT_EQ(readAll(root + L"\\bin\\a.dll"), "a2b");
-            if (explicitly) transaction.removeKeptFiles();
-        }
-        EXPECT_EQ(snapshot(root), kVersionTwo);
-        EXPECT_FALSE(folderExists(root + L"\\" + kWorkFolderName));
-    }
-}
-
 TEST_F(InstallTransactionTest, RollBackPutsBackEveryFileFolderAndAttribute) {
     {
         InstallTransaction transaction(root_);
