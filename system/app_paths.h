@@ -10,12 +10,12 @@
 
 namespace lumora {
 
-// The default value of HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\
-// CurrentVersion\App Paths\<keyName> when it names an existing file by an
-// absolute path on a drive letter ("X:\..."), surrounding quotes removed;
-// otherwise empty. Only REG_SZ, and REG_EXPAND_SZ without a variable in it,
-// are read: variables would be expanded from this process's environment,
-// which the user sets.
+// The default value of the key
+// HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\App Paths\<keyName>
+// when it names an existing file by an absolute path on a drive letter
+// ("X:\..."), surrounding quotes removed; otherwise empty. Only REG_SZ,
+// and REG_EXPAND_SZ without a variable in it, are read: variables would be
+// expanded from this process's environment, which the user sets.
 std::wstring appPathsProgram(const wchar_t* keyName);
 
 // The browser program "IEXPLORE": App Paths\IEXPLORE.EXE (what Windows

@@ -100,13 +100,6 @@ class Canvas:
                     coverage = 1.0
                 self.blend(row + x, color(px, py) if dynamic else color, coverage * opacity)
 
-    def paste(self, other, ox, oy):
-        for y in range(other.height):
-            for x in range(other.width):
-                i = y * other.width + x
-                j = (y + oy) * self.width + (x + ox)
-                self.r[j], self.g[j], self.b[j], self.a[j] = other.r[i], other.g[i], other.b[i], other.a[i]
-
     def rgba_rows(self):
         rows = []
         for y in range(self.height):
