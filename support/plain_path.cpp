@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace lumora {
 
 namespace {
@@ -10,7 +12,54 @@ bool hasAttributes(DWORD attributes, DWORD wanted, DWORD refused) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & wanted) == wanted && !(attributes & refused);
 }
 
+bool isDeviceName(const std::wstring& level) {
+    std::wstring stem = level.substr(0, level.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (wchar_t& c : stem) c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
+    static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+    for (const wchar_t* device : kDevices)
+        if (stem == device) return true;
+    return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+           ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == 0xB9 || stem[3] == 0xB2 || stem[3] == 0xB3);
+}
+
+bool isPlainName(const std::wstring& level) {
+    if (level.empty() || level == L"." || level == L"..") return false;
+    if (level.back() == L'.' || level.back() == L' ') return false;
+    for (wchar_t c : level)
+        if (c < 0x20 || std::wcschr(L"<>:\"/|?*", c)) return false;
+    return !isDeviceName(level);
+}
+
 }  // namespace
+
+bool isPlainRelativePath(const std::wstring& relative) {
+    if (relative.empty() || relative.size() > 32000) return false;
+    size_t start = 0;
+    while (true) {
+        const size_t end = relative.find(L'\\', start);
+        if (!isPlainName(relative.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start)))
+            return false;
+        if (end == std::wstring::npos) return true;
+        start = end + 1;
+    }
+}
+
+bool isLinkFree(const std::wstring& path, bool* exists) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (exists) *exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    UniqueHandle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle) return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return ::GetFileInformationByHandle(handle.get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 UniqueHandle holdPlainFolder(const std::wstring& path) {
     // By path first: Wine shows a Unix symbolic link as a reparse point only

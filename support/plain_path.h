@@ -17,6 +17,19 @@
 // link, and keeps it only when the opened handle is a plain file with one name
 // (no reparse point, no folder, no hard link elsewhere). Otherwise nothing is
 // returned; a file that was created but refused is left as it is.
+//
+// isPlainRelativePath: `relative` names a place strictly below a folder:
+// plain names joined by single '\' (no leading, trailing or doubled
+// separator, no "/"), none of them "." or "..", none ending in a dot or a
+// space (the system would strip those and reach another name), no ':'
+// (drives, streams), no characters a file name cannot hold, and no device
+// name (CON, NUL, COM1, LPT1... with or without an extension).
+//
+// isLinkFree: `path` is not a reparse point, neither by its attributes nor by
+// a handle opened on the thing itself (FILE_FLAG_OPEN_REPARSE_POINT), or it
+// does not exist (`exists` says which). Wine shows a folder link only through
+// the path; the handle is what holds on Windows against a swap after the
+// first look.
 #pragma once
 
 #include <string>
@@ -28,5 +41,9 @@ namespace lumora {
 UniqueHandle holdPlainFolder(const std::wstring& path);
 
 UniqueHandle createPlainFile(const std::wstring& path);
+
+bool isPlainRelativePath(const std::wstring& relative);
+
+bool isLinkFree(const std::wstring& path, bool* exists = nullptr);
 
 }  // namespace lumora
