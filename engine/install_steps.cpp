@@ -56,8 +56,12 @@ void rollBack(InstallTransaction* transaction) {
 // False when the install must not start: another run is working in the
 // folder, or what an earlier run left cannot be put back now.
 bool recoverEarlierRun(const std::wstring& installDir) {
-    switch (RecoverInstallFolder(installDir)) {
+    std::wstring note;
+    switch (RecoverInstallFolder(installDir, WorkFolderOrigin::Found, &note)) {
         case RecoveryResult::Clean:
+            return true;
+        case RecoveryResult::SetAside:
+            logMessage((L"\n---InstallRecover: 工作目录不是本程序的, 未使用, 已移开: " + note + L"---\n").c_str());
             return true;
         case RecoveryResult::RolledBack:
             logMessage(L"\n---InstallRecover: 已还原上次未完成的安装---\n");

@@ -30,10 +30,12 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/entry_output.h"
 #include "engine/install_journal.h"
 #include "engine/work_folder.h"
+#include "support/unique_resource.h"
 
 namespace lumora {
 
@@ -53,6 +55,14 @@ public:
     // Write / Close: as for any file.
     OutputResult writeFile(const OutputFile& file) override;
 
+    // Takes away a file of the earlier install that this one no longer
+    // has: recorded and moved to the work folder like a replaced file, so
+    // that a rollback puts it back and the commit deletes it. A path that
+    // does not exist is done at once. Create with the system error for a
+    // link on the way (kErrorStoppedOnLink), a folder of that name, or
+    // a file this run wrote.
+    OutputResult removeFile(const std::wstring& path);
+
     // True when the install stands: its commit record is on disk (kept files
     // that cannot be deleted now are deleted by the next run's recovery).
     // False when the commit could not be recorded: everything is rolled back.
@@ -64,13 +74,18 @@ public:
 
 private:
     unsigned long start();
+    unsigned long adoptExistingLevel(const std::wstring& level, unsigned long attributes);
     unsigned long createFolderLevels(const std::wstring& relative);
     unsigned long createKeptFolder(const std::wstring& relative);
     unsigned long record(JournalRecord::Kind kind, const std::wstring& relative, uint32_t attributes = 0);
     unsigned long moveAside(const std::wstring& relative, const std::wstring& target, uint32_t attributes);
+    void releaseFolders();
 
     WorkFolder work_;
     JournalWriter journal_;
+    UniqueHandle rootHeld_;
+    UniqueHandle workHeld_;
+    std::vector<UniqueHandle> heldFolders_;
     bool begun_ = false;
     bool finished_ = false;
     bool rolledBack_ = false;
