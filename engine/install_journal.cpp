@@ -84,10 +84,9 @@ JournalContents parseJournal(const std::string& bytes) {
             const std::string line = bytes.substr(start, end - start);
             start = end + 1;
             char* stop = nullptr;
-            const uint32_t stored =
-                line.size() >= 10 && line[8] == ' '
-                    ? static_cast<uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16))
-                    : 0;
+            const uint32_t stored = line.size() >= 10 && line[8] == ' '
+                                        ? static_cast<uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16))
+                                        : 0;
             whole = stop && !*stop;
             if (whole) body = line.substr(9);
             whole = whole && crc32(body.data(), body.size()) == stored;

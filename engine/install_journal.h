@@ -49,10 +49,10 @@ struct JournalRecord {
 };
 
 enum class JournalHeader {
-    Empty,          // no whole line (the run ended during its first write)
-    Known,          // "B 1 <run>"
-    OtherVersion,   // "B <n> ..." with another format number
-    Damaged,        // a first line cut short, with a wrong checksum, or no "B"
+    Empty,         // no whole line (the run ended during its first write)
+    Known,         // "B 1 <run>"
+    OtherVersion,  // "B <n> ..." with another format number
+    Damaged,       // a first line cut short, with a wrong checksum, or no "B"
 };
 
 struct JournalContents {

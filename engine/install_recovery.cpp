@@ -171,8 +171,7 @@ bool removeWorkFolder(const WorkFolder& work, UniqueHandle& held, JournalAccess&
             return true;
         },
         refuseLink);
-    if (!::RemoveDirectoryW(work.keptRoot().c_str()) && stateOf(work.keptRoot()) != TargetState::Absent)
-        stuck = true;
+    if (!::RemoveDirectoryW(work.keptRoot().c_str()) && stateOf(work.keptRoot()) != TargetState::Absent) stuck = true;
     removeFile(work.partial());
     journal.file.reset();
     held.reset();
@@ -287,8 +286,9 @@ RecoveryResult RecoverInstallFolder(const std::wstring& installDir, WorkFolderOr
     UniqueHandle held = holdPlainFolder(work.folder());
     JournalAccess journal = held ? openJournal(work.journal()) : JournalAccess{};
     if (held && journal.state == JournalAccess::State::InUse) return RecoveryResult::InUse;
-    std::wstring why = !held ? L"not a plain folder" : origin == WorkFolderOrigin::Found ? whyNotOurs(work, journal)
-                                                                                          : std::wstring();
+    std::wstring why = !held                               ? L"not a plain folder"
+                       : origin == WorkFolderOrigin::Found ? whyNotOurs(work, journal)
+                                                           : std::wstring();
     if (!why.empty()) {
         journal.file.reset();
         held.reset();
@@ -311,7 +311,7 @@ RecoveryResult RecoverInstallFolder(const std::wstring& installDir, WorkFolderOr
             return rollBack(work, held, journal, leftovers) ? RecoveryResult::RolledBack : RecoveryResult::Incomplete;
         case RecoveryPlan::CompleteCommit:
             return removeWorkFolder(work, held, journal, leftovers) ? RecoveryResult::Completed
-                                                              : RecoveryResult::Incomplete;
+                                                                    : RecoveryResult::Incomplete;
     }
     return RecoveryResult::Incomplete;
 }

@@ -42,17 +42,16 @@ Leftovers::~Leftovers() {
 
 bool Leftovers::take(const std::wstring& file) {
     ++count_;
+    // Only ever under a fresh name: a deletion at restart scheduled for a
+    // path that a later run may use again would take that run's file.
     for (unsigned attempt = 0; folder_.empty() && attempt < 100; ++attempt) {
         const std::wstring folder = asideName(root_, L"leftover", attempt);
         if (createAdminOnlyFolder(folder)) folder_ = folder;
     }
     const std::wstring moved = folder_.empty() ? std::wstring() : folder_ + L"\\" + std::to_wstring(count_);
-    if (!moved.empty() && ::MoveFileExW(file.c_str(), moved.c_str(), 0)) {
-        deleteAtRestart(moved);
-        return true;
-    }
-    deleteAtRestart(file);
-    return false;
+    if (moved.empty() || !::MoveFileExW(file.c_str(), moved.c_str(), 0)) return false;
+    deleteAtRestart(moved);
+    return true;
 }
 
 }  // namespace lumora

@@ -17,8 +17,9 @@
 //     own, created on first use with the admin-only descriptor, under a
 //     numbered name, and scheduled (with that folder) for deletion at the
 //     next restart (MoveFileExW MOVEFILE_DELAY_UNTIL_REBOOT, which needs
-//     administrator rights). take() is false when even the move failed: the
-//     file is then only scheduled for deletion where it is.
+//     administrator rights). take() is false when even the move failed; the
+//     file then stays where it is, unscheduled (a later run may use the same
+//     path again).
 #pragma once
 
 #include <string>
@@ -35,7 +36,7 @@ public:
     Leftovers& operator=(const Leftovers&) = delete;
 
     bool take(const std::wstring& file);
-    // How many files were taken (moved or only scheduled).
+    // How many files were offered.
     unsigned count() const { return count_; }
 
 private:

@@ -139,16 +139,16 @@ TEST(InstallJournalTest, RecordPathsThatNoRunWritesMarkTheJournal) {
         const wchar_t* path;
         bool plain;
     } cases[] = {
-        {L"bin\\Lumora.exe", true},   {L"sub\\victim.txt", true},   {L"..\\..\\victim.txt", false},
-        {L"C:\\victim.txt", false},   {L"\\victim.txt", false},     {L"bin\\.\\x", false},
-        {L"bin\\\\x", false},         {L"bin\\NUL", false},         {L"bin\\x.dll:evil", false},
-        {L"\\\\?\\C:\\x", false},     {L"bin/../../x", false},
+        {L"bin\\Lumora.exe", true}, {L"sub\\victim.txt", true}, {L"..\\..\\victim.txt", false},
+        {L"C:\\victim.txt", false}, {L"\\victim.txt", false},   {L"bin\\.\\x", false},
+        {L"bin\\\\x", false},       {L"bin\\NUL", false},       {L"bin\\x.dll:evil", false},
+        {L"\\\\?\\C:\\x", false},   {L"bin/../../x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wcslen(c.path));
-        const JournalContents contents = parseJournal(formatJournalHeader(L"1-2") +
-                                                      formatJournalLine(rec(Kind::NewFile, L"bin\\a.dll")) +
-                                                      formatJournalLine(rec(Kind::ReplacedFile, c.path)));
+        const JournalContents contents =
+            parseJournal(formatJournalHeader(L"1-2") + formatJournalLine(rec(Kind::NewFile, L"bin\\a.dll")) +
+                         formatJournalLine(rec(Kind::ReplacedFile, c.path)));
         EXPECT_EQ(contents.header, JournalHeader::Known);
         EXPECT_EQ(contents.plainPaths, c.plain);
     }
