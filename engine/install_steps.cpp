@@ -124,6 +124,12 @@ void RunInstall(InstallContext& context) {
     // The site package and the client archive are one transaction; what an
     // earlier run left unfinished in the folder is settled before it.
     InstallTransaction transaction(context.installDir);
+    std::vector<std::wstring> productNames;
+    for (int resourceId : {kSiteArchiveResource, kClientArchiveResource}) {
+        const std::vector<std::wstring> names = topLevelNames(FindPayloadResource(context.resourceModule, resourceId));
+        productNames.insert(productNames.end(), names.begin(), names.end());
+    }
+    transaction.setProductNames(productNames);
     if (!recoverEarlierRun(context.installDir) || !InstallSitePackage(context, context.installDir, &transaction)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");

@@ -123,6 +123,7 @@ unsigned long InstallTransaction::start() {
         logLinkRefused(work_.root());
         return kErrorStoppedOnLink;
     }
+    if (holdsOnlyTheProduct()) secureAdminOnly(work_.root());
     if (!createAdminOnlyFolder(work_.folder())) return ::GetLastError();
     ::SetFileAttributesW(work_.folder().c_str(), FILE_ATTRIBUTE_HIDDEN);
     workHeld_ = holdPlainFolder(work_.folder());
@@ -318,6 +319,26 @@ OutputResult InstallTransaction::removeFile(const std::wstring& path) {
     if ((error = record(Kind::ReplacedFile, relative)) || (error = moveAside(relative, target, attributes)))
         return failedAt(OutputStage::Create, error);
     return {};
+}
+
+void InstallTransaction::setProductNames(const std::vector<std::wstring>& topLevel) {
+    productNames_.clear();
+    for (const std::wstring& name : topLevel) productNames_.insert(keyOf(name));
+}
+
+// Nothing but the payload's own first levels and what runs of this program
+// leave ("~LumoraSetup.*"); an empty folder counts too.
+bool InstallTransaction::holdsOnlyTheProduct() const {
+    if (productNames_.empty()) return false;
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle search(::FindFirstFileW((work_.root() + L"\\*").c_str(), &found));
+    if (!search) return false;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L".." || name.rfind(L"~LumoraSetup.", 0) == 0) continue;
+        if (!productNames_.count(keyOf(name))) return false;
+    } while (::FindNextFileW(search.get(), &found));
+    return true;
 }
 
 void InstallTransaction::releaseFolders() {

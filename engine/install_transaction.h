@@ -46,6 +46,11 @@ public:
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
+    // The first levels the payload holds ("bin", "res", site folders...):
+    // when the install folder holds nothing else, it is the product's own
+    // and is given the admin-only descriptor before the first write.
+    void setProductNames(const std::vector<std::wstring>& topLevel);
+
     // Failures are reported as OutputStage::Create with the system error
     // code: a file where a folder must go, no access, a journal that cannot
     // be written, a work folder left by another run.
@@ -80,6 +85,7 @@ private:
     unsigned long record(JournalRecord::Kind kind, const std::wstring& relative, uint32_t attributes = 0);
     unsigned long moveAside(const std::wstring& relative, const std::wstring& target, uint32_t attributes);
     void releaseFolders();
+    bool holdsOnlyTheProduct() const;
 
     WorkFolder work_;
     JournalWriter journal_;
@@ -95,6 +101,7 @@ private:
     std::unordered_set<std::wstring> made_;
     std::unordered_set<std::wstring> keptFolders_;
     std::unordered_set<std::wstring> written_;
+    std::unordered_set<std::wstring> productNames_;
 };
 
 }  // namespace lumora
