@@ -206,8 +206,9 @@ unsigned long InstallTransaction::createKeptFolder(const std::wstring& relative)
     return forEachLevel(relative, [this](const std::wstring& level) -> unsigned long {
         const std::wstring key = keyOf(level);
         if (keptFolders_.count(key)) return 0;
-        if (!createAdminOnlyFolder(work_.kept(level)) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return ::GetLastError();
+        // The work folder is new with this run: a level of old\ that exists
+        // already was not made by it, and is not written into.
+        if (!createAdminOnlyFolder(work_.kept(level))) return ::GetLastError();
         keptFolders_.insert(key);
         return 0;
     });
