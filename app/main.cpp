@@ -1,12 +1,14 @@
 // Process entry: COM/OLE, the skinned framework's instance and resource path,
 // the install log, the update switch, the main window and its message loop.
-// The process always exits with 0; the outcome of an install is shown in the
-// window only.
+// A patch installer (one carrying a patch resource) always runs as an update
+// and exits with its outcome (engine/patch_update.h); every other install or
+// update exits with 0, its outcome shown in the window only.
 #include <windows.h>
 #include <ole2.h>
 
 #include "app/command_line.h"
 #include "app/dll_search.h"
+#include "engine/patch_update.h"
 #include "support/install_log.h"
 #include "ui/main_dialog.h"
 #include "uifw/uifw.h"
@@ -22,12 +24,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
 
     const uifw::CDuiString commandLine(arguments ? arguments : L"");
     lumora::openInstallLog();
-    const bool updateMode = lumora::hasUpdateSwitch(commandLine.str());
+    const bool patch = lumora::HasPatchResource(nullptr);
+    const bool updateMode = lumora::hasUpdateSwitch(commandLine.str()) || patch;
 
+    int exitCode = patch ? lumora::kPatchNotApplied : 0;
     auto* dialog = new lumora::CLumoInstallMainDailog(updateMode);
     if (dialog->Create(nullptr, L"安装程序", 0x80B, 0x60000, 0, 0, 0, 0)) {
         dialog->ShowWindow(true, true);
-        uifw::CPaintManagerUI::MessageLoop();
+        exitCode = uifw::CPaintManagerUI::MessageLoop();
     } else {
         // Without a window the loop would wait for ever: say so and leave. A
         // window that failed during creation has already deleted its object
@@ -43,5 +47,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     lumora::closeInstallLog();
     ::OleUninitialize();
     ::CoUninitialize();
-    return 0;
+    return exitCode;
 }

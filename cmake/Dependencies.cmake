@@ -47,6 +47,28 @@ add_library(webp_decoder INTERFACE)
 target_link_libraries(webp_decoder INTERFACE webpdecoder)
 target_include_directories(webp_decoder SYSTEM INTERFACE "${LIBWEBP_DIR}/src")
 
+# --- libzstd decompressor (libzstd source package, lib/) ---------------------
+# Patch updates decode zstd frames made against the installed file; only the
+# decompressor is compiled in, single-threaded, without legacy formats or
+# assembly (none exists for i686), behind engine/zstd_patch.
+file(GLOB _zstd_dirs LIST_DIRECTORIES true "${LUMORA_DEPS_DIR}/src/libzstd-*")
+list(FILTER _zstd_dirs EXCLUDE REGEX "\\.(tar|dsc|diff|asc)")
+list(SORT _zstd_dirs)
+list(GET _zstd_dirs -1 LIBZSTD_DIR)
+if(NOT EXISTS "${LIBZSTD_DIR}/lib/zstd.h")
+  message(FATAL_ERROR "libzstd sources not found under ${LUMORA_DEPS_DIR}/src: run scripts/setup")
+endif()
+set(_zstd_sources)
+foreach(f common/entropy_common common/error_private common/fse_decompress common/xxhash common/zstd_common
+          decompress/huf_decompress decompress/zstd_ddict decompress/zstd_decompress decompress/zstd_decompress_block)
+  list(APPEND _zstd_sources "${LIBZSTD_DIR}/lib/${f}.c")
+endforeach()
+add_library(zstd_decoder STATIC ${_zstd_sources})
+target_include_directories(zstd_decoder SYSTEM PUBLIC "${LIBZSTD_DIR}/lib")
+target_compile_definitions(zstd_decoder PUBLIC ZSTD_STATIC_LINKING_ONLY
+  PRIVATE ZSTD_LEGACY_SUPPORT=0 ZSTD_DISABLE_ASM XXH_NAMESPACE=ZSTD_)
+target_compile_options(zstd_decoder PRIVATE -w -O2)
+
 # --- stb_image (libstb-dev) --------------------------------------------------
 # Only the stb folder: adding /usr/include would pull in the Linux C headers.
 add_library(stb_image_headers INTERFACE)
@@ -55,10 +77,10 @@ target_include_directories(stb_image_headers SYSTEM INTERFACE /usr/include/stb)
 # --- Their notices: in dist/ and in the installer (resource NOTICES 150) -----
 set(LUMORA_NOTICES_FILE "${LUMORA_RESOURCE_DIR}/third_party_notices.txt")
 set(_notice_inputs ${_lzma_sources} "${LZMA_SDK_C_DIR}/../DOC/readme.txt" "${LIBWEBP_DIR}/COPYING"
-    "${LIBWEBP_DIR}/PATENTS" /usr/include/stb/stb_image.h)
+    "${LIBWEBP_DIR}/PATENTS" /usr/include/stb/stb_image.h "${LIBZSTD_DIR}/LICENSE")
 add_custom_command(OUTPUT "${LUMORA_NOTICES_FILE}"
   COMMAND python3 "${CMAKE_SOURCE_DIR}/cmake/third_party_notices.py" "${LUMORA_NOTICES_FILE}" "${PROJECT_VERSION}"
-          "${LZMA_SDK_C_DIR}" "${_lzma_sources}" "${LIBWEBP_DIR}" /usr/include/stb/stb_image.h
+          "${LZMA_SDK_C_DIR}" "${_lzma_sources}" "${LIBWEBP_DIR}" /usr/include/stb/stb_image.h "${LIBZSTD_DIR}"
   DEPENDS "${CMAKE_SOURCE_DIR}/cmake/third_party_notices.py" ${_notice_inputs} VERBATIM)
 add_custom_target(lumora_notices DEPENDS "${LUMORA_NOTICES_FILE}")
 

@@ -2,7 +2,7 @@
 """Writes the third-party notices of the installer from the sources it is
 compiled from (nothing here is retyped licence text):
 
-    third_party_notices.py OUT PRODUCT_VERSION LZMA_C_DIR LZMA_FILES WEBP_DIR STB_IMAGE_H
+    third_party_notices.py OUT PRODUCT_VERSION LZMA_C_DIR LZMA_FILES WEBP_DIR STB_IMAGE_H ZSTD_DIR
 
 - LZMA SDK: the "LZMA SDK" section of the 7zip package's DOC/readme.txt, and
   the statement at the head of each compiled C file (LZMA_FILES: a
@@ -11,6 +11,7 @@ compiled from (nothing here is retyped licence text):
   without such a statement stops the build.
 - libwebp: COPYING and PATENTS, whole.
 - stb_image: the licence block at the end of the header.
+- libzstd: LICENSE, whole (the decompressor is compiled in).
 
 The output is UTF-8 with CRLF line ends (it is read on Windows).
 """
@@ -55,10 +56,10 @@ def stb_section(header):
 
 
 def main(argv):
-    if len(argv) != 7:
+    if len(argv) != 8:
         sys.stderr.write(__doc__)
         return 2
-    out, product_version, c_dir, lzma_files, webp_dir, stb_header = argv[1:]
+    out, product_version, c_dir, lzma_files, webp_dir, stb_header, zstd_dir = argv[1:]
     package = os.path.basename(os.path.dirname(os.path.abspath(c_dir)))
     stb_version, stb_block = stb_section(stb_header)
     sections = [
@@ -67,6 +68,8 @@ def main(argv):
         ("libwebp (WebP decoder), %s: COPYING" % os.path.basename(webp_dir), read(os.path.join(webp_dir, "COPYING"))),
         ("libwebp (WebP decoder), %s: PATENTS" % os.path.basename(webp_dir), read(os.path.join(webp_dir, "PATENTS"))),
         ("stb_image (PNG decoder), %s, from %s" % (stb_version, stb_header), stb_block),
+        ("libzstd (Zstandard decoder, for patch updates), %s: LICENSE" % os.path.basename(zstd_dir),
+         read(os.path.join(zstd_dir, "LICENSE"))),
     ]
     title = "Third-party notices of Lumora Setup %s" % product_version
     parts = [title, "=" * len(title), "",

@@ -59,6 +59,10 @@ struct InstallContext {
     std::wstring siteCode;
     const bool updateMode;
     bool installFinished = false;
+    // The process's exit code, set by the worker before it ends: 0 for every
+    // full install or update; a patch update's outcome otherwise
+    // (patch_update.h).
+    std::atomic<int> exitCode{0};
     std::atomic<bool> quitRequested{false};
     // Set by the window when it is closed while installing: the unpack ends
     // before its next entry and everything it did is rolled back.

@@ -5,6 +5,7 @@
 #include "engine/archive_extraction.h"
 #include "engine/install_recovery.h"
 #include "engine/install_transaction.h"
+#include "engine/patch_update.h"
 #include "engine/payload_files.h"
 #include "support/install_log.h"
 #include "support/text.h"
@@ -53,9 +54,9 @@ void rollBack(InstallTransaction* transaction) {
     if (transaction && !transaction->rollBack()) logMessage(L"\n---InstallRollback: 未能完全还原---\n");
 }
 
-// False when the install must not start: another run is working in the
-// folder, or what an earlier run left cannot be put back now.
-bool recoverEarlierRun(const std::wstring& installDir) {
+}  // namespace
+
+bool RecoverEarlierRun(const std::wstring& installDir) {
     std::wstring note;
     switch (RecoverInstallFolder(installDir, WorkFolderOrigin::Found, &note)) {
         case RecoveryResult::Clean:
@@ -78,6 +79,8 @@ bool recoverEarlierRun(const std::wstring& installDir) {
     return false;
 }
 
+namespace {
+
 uint32_t countResource(InstallContext& context, int resourceId, bool& found) {
     const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
     found = static_cast<bool>(archive);
@@ -91,6 +94,15 @@ void setBeforeUnpackHook(void (*hook)(InstallContext&, int)) {
 }
 
 bool PrepareEntryCounts(InstallContext& context) {
+    if (HasPatchResource(context.resourceModule)) {
+        // A patch's progress runs over its entries alone. Until it has been
+        // applied, the process reports it as not applied.
+        context.exitCode = kPatchNotApplied;
+        const uint32_t entries = PatchEntryCount(context.resourceModule);
+        context.siteWeight = 0;
+        context.clientWeight = entries ? static_cast<int32_t>(entries) : 1;
+        return true;
+    }
     bool loaded = false;
     uint32_t siteCount = countResource(context, kSiteArchiveResource, loaded);
     if (!loaded) return false;
@@ -117,6 +129,10 @@ bool InstallSitePackage(InstallContext& context, const std::wstring& folder, Ins
 }
 
 void RunInstall(InstallContext& context) {
+    if (HasPatchResource(context.resourceModule)) {
+        RunPatchUpdate(context);
+        return;
+    }
     // The window picks the label (page mode or the small bar) and puts its
     // own shownPercent on the bar; page mode only exists outside update mode.
     show(context, DisplayRequest::Kind::ShowStartState, context.updateMode ? L"正在更新1%..." : L"正在安装1%...");
@@ -130,7 +146,7 @@ void RunInstall(InstallContext& context) {
         productNames.insert(productNames.end(), names.begin(), names.end());
     }
     transaction.setProductNames(productNames);
-    if (!recoverEarlierRun(context.installDir) || !InstallSitePackage(context, context.installDir, &transaction)) {
+    if (!RecoverEarlierRun(context.installDir) || !InstallSitePackage(context, context.installDir, &transaction)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));

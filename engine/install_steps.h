@@ -4,11 +4,19 @@
 //   PrepareEntryCounts  counts the entries of both payload archives (read
 //                       where the module maps them) and sets the weights:
 //                       siteWeight = site entries (1000 when 0), clientWeight
-//                       += client entries (1500 when 0). False when a
+//                       += client entries (1500 when 0); for a patch,
+//                       siteWeight 0, clientWeight its entry count and
+//                       exitCode kPatchNotApplied until it is applied. False when a
 //                       resource cannot be found; the weights not reached
 //                       keep their values.
 //   InstallSitePackage  unpacks the site archive into `folder`.
-//   RunInstall          the install sequence: start text, recovery of what an
+//   RecoverEarlierRun   settles what an earlier run left unfinished in the
+//                       folder (install_recovery.h), logging what it did;
+//                       false when the install must not start (another run
+//                       works there, or what it left cannot be put back now).
+//   RunInstall          a module carrying a patch resource runs
+//                       RunPatchUpdate (patch_update.h) instead; otherwise
+//                       the install sequence: start text, recovery of what an
 //                       earlier run left in the folder (install_recovery.h),
 //                       site package and client archive as one transaction
 //                       (install_transaction.h), then finishSteps; or, after
@@ -29,6 +37,7 @@
 namespace lumora {
 
 bool PrepareEntryCounts(InstallContext& context);
+bool RecoverEarlierRun(const std::wstring& installDir);
 class InstallTransaction;
 
 // `transaction`, when given, receives the entries and is rolled back on failure.

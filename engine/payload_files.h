@@ -15,6 +15,9 @@ namespace lumora {
 
 constexpr int kClientArchiveResource = 140;
 constexpr int kSiteArchiveResource = 143;
+// A patch installer carries this one instead of the two archives
+// (patch_manifest.h).
+constexpr int kPatchResource = 145;
 
 // A resource as the module maps it.
 struct PayloadView {

@@ -82,6 +82,7 @@ LRESULT CLumoInstallMainDailog::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM l
 void CLumoInstallMainDailog::OnFinalMessage(HWND hWnd) {
     WindowImplBase::OnFinalMessage(hWnd);
     InstallContext& context = *context_;
+    exitCode_ = context.exitCode;
     // A worker that was never released must not install after the window is
     // gone: tell it to end, then give it a moment to do so.
     if (!released_ && context.installGoEvent) {
@@ -110,7 +111,7 @@ void CLumoInstallMainDailog::OnFinalMessage(HWND hWnd) {
 }
 
 CLumoInstallMainDailog::~CLumoInstallMainDailog() {
-    ::PostQuitMessage(0);
+    ::PostQuitMessage(exitCode_);
 }
 
 void CLumoInstallMainDailog::InitWindow() {

@@ -5,7 +5,8 @@
 // the worker's posted messages.
 //
 // Lifetime: created on the heap by the entry point; deletes itself on its
-// final message, and its destructor posts the quit message (exit code 0).
+// final message, and its destructor posts the quit message with the
+// context's exit code (0 but for a patch update, patch_update.h).
 // Everything here runs on the UI thread; the worker reaches the window only
 // through the context (posted messages and the display queue).
 #pragma once
@@ -82,6 +83,7 @@ private:
     void commitFinish();
 
     std::unique_ptr<InstallContext> context_;
+    int exitCode_ = 0;            // the process's, from the context when the window ends
     bool pageMode_ = false;       // the worker's texts go to the progress page, not the small bar
     bool released_ = false;       // installGoEvent was set for an install
     bool closeWaitDone_ = false;  // an update's close no longer waits for the worker

@@ -105,12 +105,13 @@ HINSTANCE CPaintManagerUI::GetResourceDll() {
     return g_resourceDll ? g_resourceDll : GetInstance();
 }
 
-void CPaintManagerUI::MessageLoop() {
-    MSG message;
+int CPaintManagerUI::MessageLoop() {
+    MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+    return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }
 
 // --- per window --------------------------------------------------------------

@@ -70,7 +70,8 @@ public:
     static void SetResourceDll(HINSTANCE module);
     static HINSTANCE GetResourceDll();
     // Runs the thread's message loop until WM_QUIT.
-    static void MessageLoop();
+    // Returns the exit code the quit message carried.
+    static int MessageLoop();
 
     // --- the window ---------------------------------------------------------
     void Init(HWND window);
