@@ -93,8 +93,12 @@ bool checkEntry(const PatchEntry& entry, const std::wstring& path, std::string& 
             if (size != entry.oldSize) return reason = "size differs", false;
             return true;
         }
-        case PatchOperation::Patch:
-            return fileIs(path, entry.oldSize, entry.oldSha, reason);
+        case PatchOperation::Patch: {
+            if (fileIs(path, entry.oldSize, entry.oldSha, reason)) return true;
+            // Already the new file: a run that was ended after its commit.
+            std::string ignored;
+            return fileIs(path, entry.newSize, entry.newSha, ignored);
+        }
         case PatchOperation::Remove:
             if (presenceOf(path) == Presence::Absent) return true;
             return fileIs(path, entry.oldSize, entry.oldSha, reason);
@@ -136,19 +140,23 @@ struct FreeBuffer {
     void operator()(uint8_t* p) const { ::operator delete[](p, std::nothrow); }
 };
 
-// Rebuilds (Patch) or decodes (Add) the new file and writes it.
+// Rebuilds (Patch) or decodes (Add) the new file and writes it; an installed
+// file that is the new one already is left as it is.
 bool writeNewFile(const PatchEntry& entry, const std::wstring& path, InstallTransaction& transaction,
                   std::string& reason) {
     std::unique_ptr<uint8_t, FreeBuffer> buffer;
-    if (entry.newSize) {
-        buffer.reset(static_cast<uint8_t*>(::operator new[](static_cast<size_t>(entry.newSize), std::nothrow)));
-        if (!buffer) return reason = "out of memory for the new file", false;
-    }
     {
         MappedFile old;
         if (entry.operation == PatchOperation::Patch) {
             if (!old.open(path, reason)) return reason = "installed file " + reason, false;
-            if (old.size() != entry.oldSize) return reason = "installed file changed size", false;
+            const Sha256Digest installed = sha256Of(old.data(), old.size());
+            if (old.size() == entry.newSize && installed == entry.newSha) return true;
+            if (old.size() != entry.oldSize || installed != entry.oldSha)
+                return reason = "installed file changed since the check", false;
+        }
+        if (entry.newSize) {
+            buffer.reset(static_cast<uint8_t*>(::operator new[](static_cast<size_t>(entry.newSize), std::nothrow)));
+            if (!buffer) return reason = "out of memory for the new file", false;
         }
         const ZstdResult decoded = decodeZstdFrame(entry.data, entry.dataSize, old.data(), old.size(), buffer.get(),
                                                    static_cast<size_t>(entry.newSize));

@@ -3,7 +3,9 @@
 //
 //   PatchCheck c = checkInstalledFiles(manifest, installDir);
 //       Reads, changes nothing. Every file the patch will read or replace
-//       (patch, remove) must have the old size and SHA-256; every file it
+//       (patch, remove) must have the old size and SHA-256 (a changed file
+//       may also be the new one already: a run ended after its commit, or
+//       the same patch run twice); every file it
 //       adds must be absent or already the new file; every unchanged file
 //       must be there with its size; a folder entry must not be a file.
 //       A removed file already gone is fine. The first entry that does not
@@ -14,7 +16,8 @@
 //       (whose earlier work was recovered). Entry by entry: folders made,
 //       changed files rebuilt from the installed file and the frame
 //       (zstd_patch.h), added files decoded, each checked against its new
-//       SHA-256 before it is written through the transaction; old-only files
+//       SHA-256 before it is written through the transaction (files that are
+//       the new ones already are left as they are); old-only files
 //       taken away through it (kept until the commit). Does not commit: the
 //       caller commits when `ok`, or rolls back. `path`/`reason` name the
 //       entry that failed.

@@ -131,6 +131,20 @@ TEST_F(PatchApplyTest, AlreadyPresentNewFilesAndAlreadyRemovedFilesAreFine) {
     EXPECT_EQ(treeOf(dir), after);
 }
 
+// A run ended after its commit leaves the new version: the same patch then
+// passes its check and applies without writing anything.
+TEST_F(PatchApplyTest, PatchAppliedTwiceFindsTheNewVersionAndLeavesIt) {
+    const PatchManifest manifest = parsed(entries);
+    for (int run = 0; run < 2; ++run) {
+        const PatchCheck check = checkInstalledFiles(manifest, dir);
+        ASSERT_TRUE(check.ok) << "run " << run << ": " << wideToUtf8(check.path) << ": " << check.reason;
+        InstallTransaction transaction(dir);
+        ASSERT_TRUE(applyPatch(manifest, dir, transaction).ok) << "run " << run;
+        ASSERT_TRUE(transaction.commit());
+        EXPECT_EQ(treeOf(dir), after) << "run " << run;
+    }
+}
+
 // Each row spoils the installed version; the check names the file and the
 // folder stays exactly as it was.
 TEST_F(PatchApplyTest, InstalledFilesNotOfTheOldVersionStopThePatchBeforeAnyChange) {
