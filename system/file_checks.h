@@ -26,4 +26,11 @@ inline bool startsWithDriveRoot(const std::wstring& path) {
            path[1] == L':' && path[2] == L'\\';
 }
 
+// True when `path` lies below `folder` (a path starting with a drive root, a
+// trailing '\' allowed): the folder, any letter case, then '\' and one or
+// more names, none empty, none made only of dots and spaces ("..", which the
+// system would resolve, and what it trims to that), none holding '/', ':' or
+// a wildcard. Nothing is looked up on disk.
+bool isPlainPathBelow(const std::wstring& folder, const std::wstring& path);
+
 }  // namespace lumora

@@ -30,7 +30,15 @@ void removeAutoStart() {
 // (or when it does not start) the page opens with the URL's own association.
 void openFeaturesPage() {
     const std::wstring iexplore = iexploreProgram();
-    if (iexplore.empty() || !startForUser(iexplore, kFeaturesPageUrl)) startForUser(kFeaturesPageUrl);
+    if (iexplore.empty() || !startForUser(iexplore, kFeaturesPageUrl)) openPageForUser(kFeaturesPageUrl);
+}
+
+// Elevated, a program is started only from below the install folder, which
+// the installer made its own: a program anywhere else could be the user's
+// choice, run with administrator rights. The paths it is given are built
+// there (finishInstall), so this refuses only a path that went wrong.
+bool mayStart(const InstallContext& context, const std::wstring& program) {
+    return !processIsElevated() || isPlainPathBelow(context.installDir, program);
 }
 
 }  // namespace
@@ -40,7 +48,7 @@ void commitFinishPage(InstallContext& context, const FinishPageOptions& options)
         const std::wstring& program = !context.siteExePath.empty() && fileExists(context.siteExePath)
                                           ? context.siteExePath
                                           : context.clientExePath;
-        if (!program.empty()) startForUser(program);
+        if (!program.empty() && mayStart(context, program)) startForUser(program);
     }
 
     if (options.autoStart.has_value()) {
