@@ -13,6 +13,21 @@ bool isPlainName(const std::wstring& name) {
 
 }  // namespace
 
+std::wstring fullPathName(const std::wstring& path) {
+    if (path.empty()) return {};
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return {};
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.assign(length, L'\0');  // too small: `length` counts the terminator
+    }
+    return {};
+}
+
 bool isPlainPathBelow(const std::wstring& folder, const std::wstring& path) {
     if (!startsWithDriveRoot(folder)) return false;
     std::wstring base = folder;

@@ -45,7 +45,8 @@ struct FinishPageOptions {
 // UI thread, after finishInstall (context.installFinished set). In this order:
 //  1. when runClient is selected or in update mode: opens siteExePath when that
 //     file exists, else clientExePath (SW_SHOW); when this process is
-//     elevated, only a path below installDir (isPlainPathBelow);
+//     elevated, only a path below installDir (isPlainPathBelow, both as
+//     fullPathName resolves them);
 //  2. when autoStart exists: writes (selected) or deletes (not selected) the
 //     value "lumo" = clientExePath in double quotes, of kRunKey;
 //  3. when showFeatures exists and is selected or in update mode: opens

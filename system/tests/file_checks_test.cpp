@@ -44,5 +44,14 @@ TEST(FileChecksTest, PlainPathBelowAFolder) {
     EXPECT_FALSE(isPlainPathBelow(L"", L"C:\\x.exe"));
 }
 
+TEST(FileChecksTest, FullPathNameIsTheResolvedSpelling) {
+    EXPECT_EQ(fullPathName(L"C:/Lumora/bin/../bin/./Lumora.exe"), L"C:\\Lumora\\bin\\Lumora.exe");
+    EXPECT_EQ(fullPathName(L"C:\\Lumora\\..\\x.exe"), L"C:\\x.exe");
+    EXPECT_EQ(fullPathName(L""), L"");
+    // A path that leaves the folder only once resolved is seen leaving it.
+    EXPECT_FALSE(isPlainPathBelow(fullPathName(L"C:\\Lumora"), fullPathName(L"C:\\Lumora\\bin\\..\\..\\x.exe")));
+    EXPECT_TRUE(isPlainPathBelow(fullPathName(L"C:/Lumora/"), fullPathName(L"C:/Lumora/bin/Lumora.exe")));
+}
+
 }  // namespace
 }  // namespace lumora

@@ -258,9 +258,11 @@ TEST_F(FinishPageTest, ElevatedOnlyAProgramBelowTheInstallFolderIsStarted) {
         commitFinishPage(normal, FinishPageOptions{true, std::nullopt, std::nullopt});
         EXPECT_TRUE(closePosted());
     }
-    // The client below the folder, started last, shows the requests were made.
+    // The client below the folder, started last, shows the requests were
+    // made; the folder as the user may type it, with '/', is the same folder.
     normal.siteExePath.clear();
-    normal.clientExePath = client;
+    normal.installDir = L"C:/Lumora Test/Apps/";
+    normal.clientExePath = normal.installDir + L"\\bin\\Lumora.exe";
     commitFinishPage(normal, FinishPageOptions{true, std::nullopt, std::nullopt});
     EXPECT_NE(waitForRecorderLine(client), L"");
     EXPECT_EQ(recorderLines().size(), 1u);
