@@ -113,6 +113,27 @@ TEST(BlockPipelineTest, DamagedBlockFailsAtOneOfItsEntriesWithTheSdksCode) {
     }
 }
 
+TEST(BlockPipelineTest, ChainsTheSdkDecodesWholeGiveEveryEntryItsBytes) {
+    // Their packed input goes to the SDK a piece at a time, the pieces as
+    // small as 7 bytes here.
+    for (const wchar_t* fixture : {L"CHAIN_COPY", L"CHAIN_DELTA", L"CHAIN_ARM64", L"CHAIN_BCJ2"}) {
+        const PayloadView bytes = test::fixture(fixture);
+        SevenZipArchive archive;
+        ASSERT_EQ(archive.open(bytes.data, bytes.size), 0);
+        for (const Setting& s : kSettings) {
+            SCOPED_TRACE(std::wstring(fixture) + L" " + std::to_wstring(s.decoders) + L" decoders, piece " +
+                         std::to_wstring(s.piece));
+            BlockPipeline pipeline(archive, settingsOf(s));
+            for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+                const uint8_t* data = nullptr;
+                ASSERT_EQ(pipeline.entryBytes(i, data), 0) << i;
+                EXPECT_EQ(archive.checkEntry(i, data), 0) << i;
+                pipeline.entryDone(i);
+            }
+        }
+    }
+}
+
 // One pass of a writer over a whole archive through a pipeline, on a
 // thread of its own so that a pipeline that waits for ever fails the test
 // instead of hanging it: the pass owns everything it uses, and one that does
