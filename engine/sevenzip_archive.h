@@ -35,7 +35,9 @@
 // A DecodeStop given to the decoder is asked before each step and, in a
 // chain decoded whole, before each piece of its packed input: once it says
 // stop, the step ends with SZ_ERROR_PROGRESS and the decoder is done. So no
-// chain runs on through a large block after its owner has given up on it.
+// chain runs on through a large block after its owner has given up on it
+// (the work between two asks is one piece of packed input, which well
+// compressed data unpacks to many times its size).
 //
 // Results are the decoder's codes (0 = SZ_OK, 1 data error, 2 memory,
 // 3 CRC, 4 unsupported, 10 stopped, 11 failure, 16 damaged archive, 17 not
