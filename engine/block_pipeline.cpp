@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -59,6 +60,9 @@ struct BlockPipeline::Shared {
     CONDITION_VARIABLE progress = CONDITION_VARIABLE_INIT;  // a block moved on (the writer waits)
     CONDITION_VARIABLE memory = CONDITION_VARIABLE_INIT;    // buffers came back (decoders wait)
     bool stopping = false;
+    // `stopping`, readable without the lock: the decoders ask it between the
+    // pieces of a block's packed input.
+    std::atomic<bool> stopRequested{false};
     uint32_t nextToClaim = 0;     // the next block a decoder takes
     uint32_t nextToAllocate = 0;  // buffers are handed out in block order
     uint64_t heldBytes = 0;
@@ -117,9 +121,11 @@ struct BlockPipeline::Shared {
             if (!buffer) result = kMemory;
         }
         ++nextToAllocate;
-        if (result == kOk && block.hasEntries) {
+        if (result == kOk && block.hasEntries) block.phase = Phase::Decoding;
+        // Only a buffer is held: a block of size 0 has none to give back, and
+        // counting it would leave it held for ever.
+        if (buffer) {
             block.buffer.reset(buffer);
-            block.phase = Phase::Decoding;
             heldBytes += block.size;
             ++heldBlocks;
             if (heldBytes > peakBytes) peakBytes = heldBytes;
@@ -130,7 +136,10 @@ struct BlockPipeline::Shared {
     }
 
     int decode(uint32_t index, uint8_t* buffer) {
-        SevenZipBlockDecoder decoder(archive, index, buffer, settings.mode);
+        DecodeStop stop;
+        stop.requested = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); };
+        stop.context = &stopRequested;
+        SevenZipBlockDecoder decoder(archive, index, buffer, settings.mode, stop);
         Block& block = blocks[index];
         uint32_t next = block.firstEntry;  // the next entry to check
         for (;;) {
@@ -139,7 +148,7 @@ struct BlockPipeline::Shared {
                 if (stopping) return kFailure;
             }
             const int result = decoder.step(settings.piece);
-            if (result != kOk) return result;
+            if (result != kOk) return stopRequested ? kFailure : result;
             // The CRCs of the entries now whole are checked here, off the
             // writer's thread.
             const size_t ready = decoder.ready();
@@ -173,6 +182,7 @@ struct BlockPipeline::Shared {
     void stop() {
         Locked guard(lock);
         stopping = true;
+        stopRequested = true;
         ::WakeAllConditionVariable(&memory);
         ::WakeAllConditionVariable(&progress);
     }

@@ -26,8 +26,11 @@
 // entry waits for the rest of its block, and a decode error found there wins
 // over the CRC error (the SDK decodes the whole block before any check).
 //
-// The destructor stops the decoders at their next piece and joins every
-// thread, whatever state the writer left things in. Nothing throws; when no
+// A block of size 0 holds no buffer and counts for none.
+//
+// The destructor stops the decoders at their next piece (of output, or, for a
+// coder chain the SDK decodes whole, of packed input) and joins every thread,
+// whatever state the writer left things in. Nothing throws; when no
 // thread can be started, the writer's own thread decodes each block when it
 // is first needed.
 #pragma once

@@ -44,13 +44,16 @@ struct FinishPageOptions {
 
 // UI thread, after finishInstall (context.installFinished set). In this order:
 //  1. when runClient is selected or in update mode: opens siteExePath when that
-//     file exists, else clientExePath (SW_SHOW);
+//     file exists, else clientExePath (SW_SHOW); when this process is
+//     elevated, only a path below installDir (isPlainPathBelow, both as
+//     fullPathName resolves them);
 //  2. when autoStart exists: writes (selected) or deletes (not selected) the
 //     value "lumo" = clientExePath in double quotes, of kRunKey;
 //  3. when showFeatures exists and is selected or in update mode: opens
 //     kFeaturesPageUrl with the "IEXPLORE" program that App Paths names
 //     (app_paths.h), or, when there is none or it does not start, with the
-//     URL's association (the default browser);
+//     URL's association (openPageForUser: the user's default browser, or,
+//     elevated without a desktop shell, the machine-wide one);
 //  4. posts WM_CLOSE to context.window.
 // What is started goes through startForUser (user_launch.h): it runs as the
 // user, not with the installer's administrator token, and nothing is ever

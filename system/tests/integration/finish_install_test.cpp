@@ -76,7 +76,8 @@ protected:
         EXPECT_EQ(readShortcut(commonProgramsFolder() + L"\\Lumora\\" + kUninstallLnk).target,
                   kDir + L"\\bin\\UnInstall.exe");
         const std::wstring entry = std::wstring(kUninstallKey) + L"\\Lumora";
-        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"UninstallString"), kDir + L"\\bin\\UnInstall.exe");
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"UninstallString"), L"\"" + kDir + L"\\bin\\UnInstall.exe\"");
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"DisplayIcon"), kDir + L"\\bin\\UnInstall.exe");
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"DisplayName"), L"Lumora");
     }
     static bool siteShortcutsExist() {

@@ -30,7 +30,9 @@ TEST_F(UninstallEntryTest, ClientAndSiteEntriesHoldTheirFiveValues) {
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"DisplayName"), c.name);
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"DisplayVersion"), L"2.7.9.8");
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"Publisher"), L"Taldo\x7f51\x7edc");  // Taldo网络
-        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), c.uninstaller);
+        // A command line: quoted, so that "C:\Program Files\..." is not
+        // taken as C:\Program.exe. The icon is a plain path.
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), L"\"" + c.uninstaller + L"\"");
     }
 }
 
