@@ -246,6 +246,7 @@ void CLumoInstallMainDailog::startInstall() {
         context.clientWeight = 1500;
         context.shownPercent = 1;
         context.frameIndex = 0;
+        failureShown_ = false;
         context.siteCode.clear();
         context.clientExePath.clear();
         context.siteExePath.clear();
@@ -332,7 +333,12 @@ bool CLumoInstallMainDailog::deferCloseForUpdate() {
     InstallContext& context = *context_;
     if (!context.updateMode || !context.installFinished || closeWaitDone_) return false;
     if (!updateStillWorking(context.workerThread)) return false;
-    closeWaitStart_ = ::GetTickCount();
+    // Stamped by the first deferred close only: later closes while waiting
+    // must not push the bound further out.
+    if (!closeWaitStarted_) {
+        closeWaitStarted_ = true;
+        closeWaitStart_ = ::GetTickCount();
+    }
     ::SetTimer(GetHWND(), kTimerCloseWait, kCloseWaitPollMs, nullptr);
     return true;
 }
@@ -371,6 +377,8 @@ bool CLumoInstallMainDailog::deferCloseWhileInstalling() {
 void CLumoInstallMainDailog::onInstallWatchTick() {
     if (threadRunning(context_->workerThread)) return;
     ::KillTimer(GetHWND(), kTimerInstallWatch);
+    // The worker posts nothing more: what a lost post left queued is carried out now.
+    carryOutQueuedRequests();
     shutdownBlock_.release();
     if (closeAfterInstall_) {
         closeAfterInstall_ = false;
