@@ -2,7 +2,6 @@
 
 #include <process.h>
 
-#include "engine/client_termination.h"
 #include "engine/install_worker.h"
 #include "engine/site_folder.h"
 #include "report/http_request.h"
@@ -217,12 +216,12 @@ bool CLumoInstallMainDailog::startWorker() {
 
 void CLumoInstallMainDailog::startInstall() {
     InstallContext& context = *context_;
-    // Termination ends clients of this site inside the folder being installed
-    // into, so both are settled first; neither step changes anything on disk.
+    // The worker ends running clients of this site inside the folder being
+    // installed into once it is released, so both are settled here, and an
+    // install the disk check refuses ends no client.
     const std::wstring site = siteFolderFromFileName(ownModuleFileName());
     context.siteFolder = site.empty() ? std::wstring(kProductName) : site;
     context.installDir = pathedit_ ? pathedit_->GetText().str() : context.installDir;
-    TerminateClientProcesses(context);
 
     createFolderChain(context.installDir);
     if (!checkDiskSpace(context.installDir)) return;
