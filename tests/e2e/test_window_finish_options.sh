@@ -6,13 +6,13 @@
 # clicked where the tree places them. What each row must leave: the locale
 # written, the auto-start value written or removed, the client (or the site's
 # program) started or not, the new-features page opened or not. The branded row
-# runs a partner copy named qenv52_1001_2002.exe from a folder whose name takes
-# more than 255 bytes in GBK and holds 乗 (its second GBK byte is a backslash):
-# the name must still choose the site and carry both tags.
+# runs a partner copy named qenv52_1001_2002.exe from a folder whose path takes
+# more than 255 bytes in GBK (and holds 乗, whose second GBK byte is a
+# backslash): the file name must still choose the site and carry both tags.
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 tree=$(cd "$(dirname "$exe")" && pwd)/tests/accessible_tree.exe
-long_folder='下载\乗风破浪的用户把安装程序保存在一个名字很长很长的文件夹里面乗风破浪的用户把安装程序保存在一个名字很长很长的文件夹\第二层文件夹的名字也同样很长很长乗风破浪的用户把安装程序保存在这里面乗风破浪的用户'
+long_folder='下载\乗风破浪的用户把安装程序保存在一个名字很长很长的文件夹里面乗风破浪的用户把安装程序保存在一个名字很长很长的文件夹\第二层文件夹的名字也同样很长很长乗风破浪的用户把安装程序保存在这里面乗风破浪的用户\第三层文件夹让路径超过二百五十五个字节还要再长一些才够用'
 site_name='奇遇直播'  # display name of qenv52 in the demo site package
 
 # name | installer path below C:\ | 繁體中文 | 开机启动 | 立即启动 | 显示新特性 | auto-start value before
