@@ -99,8 +99,8 @@ void CLumoInstallMainDailog::OnFinalMessage(HWND hWnd) {
             context.installGoEvent = nullptr;
         }
     } else {
-        // Still installing (closed by the system) or still writing its
-        // temporary archives: it keeps using the context and the event until
+        // Still installing (closed by the system) or still counting the
+        // payload entries: it keeps using the context and the event until
         // the process ends right after the message loop, so both are left to
         // the process exit rather than freed under the running thread.
         context_.release();

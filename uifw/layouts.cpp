@@ -132,7 +132,7 @@ void CContainerUI::DoPaint(Canvas& canvas, const RECT& clip) {
 
 namespace {
 
-// Shared by both flows: `along` picks the flow axis.
+// One child of a vertical or horizontal flow, as the first pass measured it.
 struct FlowItem {
     CControlUI* control;
     int fixed;  // size along the flow, 0 = share
