@@ -16,15 +16,16 @@ extern const wchar_t kRunKey[];
 
 // Worker thread, once, after a good unpack. In this order:
 //  1. clientExePath = installDir + "\bin\Lumora.exe";
-//  2. site identification (InstallSiteZip, which runs removeSiteRegistration
-//     for a site it identifies);
+//  2. site identification (InstallSiteZip); for a site it identifies, the
+//     earlier site locale is read, then removeSiteRegistration runs;
 //  3. the client's desktop and Programs shortcuts ("Lumora"), its uninstall
 //     entry "Lumora" and its "卸载.lnk";
 //  4. with a site display name: SetControlText "runlumorabtn" = "立即启动<name>";
 //  5. for a branded site (code not "lumo" in any case, name and code found):
 //     siteExePath = installDir\<siteFolder>\<siteFolder>.exe and, only when that
 //     file exists, the same shortcuts and entry (key siteFolder) for it;
-//  6. writeProductKeys (and the report for the product's own site);
+//  6. writeProductKeys with that earlier locale (and the report for the
+//     product's own site);
 //  7. StartTimer TIMER_FINISH, 20 ms.
 // Display changes go through context.display to context.window, in order.
 void finishInstall(InstallContext& context);
