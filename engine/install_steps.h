@@ -9,7 +9,10 @@
 //                       exitCode kPatchNotApplied until it is applied. False when a
 //                       resource cannot be found; the weights not reached
 //                       keep their values.
-//   InstallSitePackage  unpacks the site archive into `folder`.
+//   InstallSitePackage  unpacks the site archive into `folder`; when the
+//                       unpack fails it rolls `transaction` back, logs it and
+//                       shows the failure text on the small bar and the close
+//                       button. False then, or when the resource is missing.
 //   RecoverEarlierRun   settles what an earlier run left unfinished in the
 //                       folder (install_recovery.h), logging what it did;
 //                       false when the install must not start (another run
@@ -23,8 +26,9 @@
 //                       rolling the transaction back, the failure text and
 //                       the close button. context.stopRequested ends the
 //                       unpack before its next entry, as a failure.
-// The archives are unpacked straight from the mapped resources: nothing is
-// written to, read from or deleted in the temporary folder.
+// The archives are read in place where the module maps them; besides the
+// installed files, the only thing written is the transaction's work folder
+// inside the install folder (work_folder.h).
 //
 // Display changes go through context.display, in the order issued; progress
 // goes to context.window as MSG_SITE_ENTRY / MSG_CLIENT_ENTRY.

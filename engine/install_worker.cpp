@@ -1,5 +1,6 @@
 #include "engine/install_worker.h"
 
+#include "engine/client_termination.h"
 #include "engine/install_steps.h"
 
 namespace lumora {
@@ -25,6 +26,10 @@ unsigned __stdcall InstallWorkerProc(void* argument) {
 
     // Window timers belong to the UI thread: the window starts and stops them.
     postTimer(*context, DisplayRequest::Kind::StartTimer, TIMER_CREEP, 1600);
+    // Clients are ended only now, for an install that passed the window's
+    // folder and free-space checks; the wait for their exit happens here, so
+    // the window keeps painting its progress page meanwhile.
+    TerminateClientProcesses(*context);
     RunInstall(*context);
     postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_CREEP);
     postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_FRAME);

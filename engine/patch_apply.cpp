@@ -26,16 +26,16 @@ public:
     // False with `reason` when the file is missing, a folder, too large or
     // cannot be opened or mapped.
     bool open(const std::wstring& path, std::string& reason) {
-        file_.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-        if (file_.get() == INVALID_HANDLE_VALUE) {
-            file_.release();
+        const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (opened == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             reason = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                          ? "missing"
                          : "cannot be opened (error " + std::to_string(error) + ")";
             return false;
         }
+        file_.reset(opened);
         LARGE_INTEGER size{};
         if (!::GetFileSizeEx(file_.get(), &size)) return reason = "size unknown", false;
         if (static_cast<uint64_t>(size.QuadPart) > kPatchMaxFileSize) return reason = "too large", false;
