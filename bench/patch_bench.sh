@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Patch benchmark (not a test; bench/run_install_bench.sh ends with it). On the
+# benchmark payload (bench/make_bench_payload.py, packed in blocks as a release
+# build packs it) and a "small release" of it (tests/e2e/make_small_release.py:
+# a tenth of the client files edited, one added, one removed, the site package
+# changed): the patch installer scripts/make-patch makes from the one to the
+# other, against the full installer of the small release. Both run as
+# unattended updates ("/D=") over the same installed version 1, under Wine;
+# prints their wall time (best of the rounds) and peak private memory, the
+# ratios and the memory bound (largest old file + largest new file + 64 MB),
+# and checks that both leave exactly the small release.
+#
+#   bench/patch_bench.sh [rounds]      (from the repository; default 3)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+rounds=${1:-3}
+bench=$repo/build/bench
+data=${LUMORA_BENCH_DATA:-$bench/data}
+small=$bench/small
+export LUMORA_WINEPREFIX=$bench/prefix
+measure() { python3 "$repo/bench/measure.py" "$bench/measure.out" "$@"; cat "$bench/measure.out"; }
+mkdir -p "$data" "$small"
+
+# --- version 1: the benchmark payload in blocks (as run_install_bench.sh builds it)
+if [ ! -f "$data/trees.stamp" ]; then
+  echo "making the payload trees..."
+  cmake --build --preset win32 --target LumoraSetup >/dev/null
+  python3 bench/make_bench_payload.py "$data/client" "$data/site" \
+    build/win32/LumoraSetup.exe /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++.a \
+    /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc.a
+  touch "$data/trees.stamp"
+fi
+build_installer() {  # target folder, cmake payload arguments...
+  local out=$1
+  shift
+  cmake --preset win32 -B "$bench/build" "$@" >/dev/null
+  cmake --build "$bench/build" --target LumoraSetup lumora_recorder >/dev/null
+  mkdir -p "$out"
+  cp "$bench/build/LumoraSetup.exe" "$bench/build/resources/client.7z" "$bench/build/resources/site.7z" "$out/"
+}
+if [ ! -f "$bench/blocks/LumoraSetup.exe" ] || [ "$data/trees.stamp" -nt "$bench/blocks/LumoraSetup.exe" ]; then
+  echo "building the version 1 installer..."
+  build_installer "$bench/blocks" -DLUMORA_CLIENT_DIR="$data/client" -DLUMORA_SITE_DIR="$data/site" \
+    -DLUMORA_CLIENT_ARCHIVE= -DLUMORA_SITE_ARCHIVE=
+fi
+
+# --- the small release and its two installers --------------------------------
+echo "making the small release..."
+python3 tests/e2e/make_small_release.py "$bench/blocks/client.7z" "$bench/blocks/site.7z" "$small/work" \
+  "$small/work/client.7z" "$small/work/site.7z" "$small/removed.txt" >/dev/null
+echo "building its full installer..."
+build_installer "$small" -DLUMORA_CLIENT_ARCHIVE="$small/work/client.7z" -DLUMORA_SITE_ARCHIVE="$small/work/site.7z" \
+  -DLUMORA_CLIENT_DIR= -DLUMORA_SITE_DIR=
+echo "making the patch installer..."
+start=$(date +%s%N)
+scripts/make-patch "$bench/blocks/LumoraSetup.exe" "$small/LumoraSetup.exe" "$small/LumoraPatch.exe"
+make_seconds=$(( ($(date +%s%N) - start) / 1000000 ))e-3
+patch_resource=$(python3 scripts/peinfo.py resources "$small/LumoraPatch.exe" |
+  awk '$1 == "INSTALLSOFT" && $2 == 145 {print $5}')
+
+# The reference trees and the memory bound.
+for v in v1 small; do
+  from=$bench/blocks
+  [ $v = small ] && from=$small
+  rm -rf "$bench/reference-$v"
+  mkdir -p "$bench/reference-$v"
+  7z x -bd -bso0 -bsp0 -o"$bench/reference-$v" "$from/site.7z"
+  7z x -bd -bso0 -bsp0 -aoa -o"$bench/reference-$v" "$from/client.7z"
+done
+largest() { find "$1" -type f -printf '%s\n' | sort -n | tail -1; }
+bound=$(( ($(largest "$bench/reference-v1") + $(largest "$bench/reference-small")) / 1048576 + 64 ))
+
+# --- runs ----------------------------------------------------------------------
+drive=$LUMORA_WINEPREFIX/drive_c
+scripts/wine-run cmd /c exit >/dev/null 2>&1
+scripts/wine-run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+scripts/wine-run reg add 'HKCU\Software\Taldo\Lumora\lumo' /v InstallDir /t REG_SZ /d 'C:\bench\ours' /f >/dev/null 2>&1
+mkdir -p "$drive/bench"
+cp "$bench/build/payload/recorder.exe" "$drive/bench/browser.exe"
+scripts/wine-run reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\IEXPLORE.EXE' /ve /t REG_SZ \
+  /d 'C:\bench\browser.exe' /f >/dev/null 2>&1
+cp "$bench/blocks/LumoraSetup.exe" "$drive/bench/LumoraSetup-v1.exe"
+cp "$small/LumoraSetup.exe" "$drive/bench/LumoraSetup-small.exe"
+cp "$small/LumoraPatch.exe" "$drive/bench/LumoraPatch.exe"
+
+echo "installing version 1..."
+rm -rf "$drive/bench/ours"
+scripts/wine-run 'C:\bench\LumoraSetup-v1.exe' '/D=' >/dev/null 2>&1
+diff -rq "$bench/reference-v1" "$drive/bench/ours" >/dev/null || { echo "version 1 did not install exactly"; exit 1; }
+rm -rf "$bench/v1-installed"
+cp -a "$drive/bench/ours" "$bench/v1-installed"
+back_to_v1() { rm -rf "$drive/bench/ours"; cp -a "$bench/v1-installed" "$drive/bench/ours"; sync; }
+
+declare -A runs
+exact=yes
+for round in $(seq 1 "$rounds"); do
+  for subject in full patch; do
+    back_to_v1
+    exe='C:\bench\LumoraSetup-small.exe'
+    [ $subject = patch ] && exe='C:\bench\LumoraPatch.exe'
+    runs[$subject]+="$(measure scripts/wine-run "$exe" '/D=')"$'\n'
+    diff -rq "$bench/reference-small" "$drive/bench/ours" >/dev/null || exact="NO ($subject, round $round)"
+  done
+done
+best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
+LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
+
+read -r tf mf af <<<"$(best full)"
+read -r tp mp ap <<<"$(best patch)"
+full_size=$(stat -c %s "$small/LumoraSetup.exe")
+patch_size=$(stat -c %s "$small/LumoraPatch.exe")
+archives=$(( $(stat -c %s "$small/client.7z") + $(stat -c %s "$small/site.7z") ))
+files=$(find "$bench/reference-small" -type f | wc -l)
+echo
+echo "--- small release: $files files, $(cat "$small/removed.txt" | head -1) removed; $rounds rounds, best wall time"
+printf '%-40s %9s %14s %16s\n' "run (update over version 1, /D=)" "wall (s)" "peak RSS (MB)" "private (MB)"
+printf '%-40s %9s %14s %16s\n' "full installer of the small release" "$tf" "$mf" "$af"
+printf '%-40s %9s %14s %16s\n' "patch installer" "$tp" "$mp" "$ap"
+awk -v p="$patch_size" -v f="$full_size" -v r="$patch_resource" -v a="$archives" -v tp="$tp" -v tf="$tf" \
+    -v ap="$ap" -v b="$bound" -v m="$make_seconds" 'BEGIN{
+  printf "patch installer %d bytes / full installer %d bytes: %.3f (target <= 0.10); patch resource / archives: %.3f\n", p, f, p/f, r/a
+  printf "apply time / full update time: %.2f (target <= 1.0)\n", tp/tf
+  printf "patch private memory peak %.0f MB; bound: largest old file + largest new file + 64 MB = %d MB\n", ap, b
+  printf "make-patch took %.1f s\n", m }'
+echo "both leave exactly the small release: $exact"
