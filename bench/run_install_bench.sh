@@ -14,7 +14,9 @@
 # the same archives in the same Wine, writing nothing (bench/driver/sdk_decode).
 # Also: the window's own share (the installer with the small demo payload),
 # the extraction with an output that writes nothing, and what the temporary
-# archive copies the installer no longer makes would cost here.
+# archive copies the installer no longer makes would cost here. Then the patch
+# rows (bench/patch_bench.sh): a patch installer for a small release against
+# its full installer, as updates.
 #
 #   bench/run_install_bench.sh [rounds]      (from the repository; default 3)
 set -euo pipefail
@@ -220,3 +222,5 @@ echo "worker (blocks), over that install: $phases_update"
 awk -v c="${copy#temporary copy }" -v o="$(best ours-blocks | cut -d' ' -f1)" 'BEGIN{ split(c, f, " ");
   printf "the temporary archive copies no longer made (written twice, read back twice) would cost here: %s ms (%.0f%% of the install)\n", f[1], f[1] / 10 / o }'
 echo "installed trees identical to the source trees: $same"
+echo
+bench/patch_bench.sh "$rounds"
