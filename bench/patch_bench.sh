@@ -8,7 +8,8 @@
 # unattended updates ("/D=") over the same installed version 1, under Wine;
 # prints their wall time (best of the rounds) and peak private memory, the
 # ratios and the memory bound (largest old file + largest new file + 64 MB),
-# and checks that both leave exactly the small release.
+# and checks that both leave exactly the small release (the full update but
+# for the removed file, which only a patch takes away).
 #
 #   bench/patch_bench.sh [rounds]      (from the repository; default 3)
 set -euo pipefail
@@ -94,12 +95,18 @@ back_to_v1() { rm -rf "$drive/bench/ours"; cp -a "$bench/v1-installed" "$drive/b
 
 declare -A runs
 exact=yes
+removed=$(head -1 "$small/removed.txt")
 for round in $(seq 1 "$rounds"); do
   for subject in full patch; do
     back_to_v1
     exe='C:\bench\LumoraSetup-small.exe'
     [ $subject = patch ] && exe='C:\bench\LumoraPatch.exe'
     runs[$subject]+="$(measure scripts/wine-run "$exe" '/D=')"$'\n'
+    # A full update leaves the files the new version no longer has; the patch removes them.
+    if [ $subject = full ]; then
+      [ -f "$drive/bench/ours/$removed" ] || exact="NO (the full update removed $removed)"
+      rm -f "$drive/bench/ours/$removed"
+    fi
     diff -rq "$bench/reference-small" "$drive/bench/ours" >/dev/null || exact="NO ($subject, round $round)"
   done
 done
@@ -123,4 +130,4 @@ awk -v p="$patch_size" -v f="$full_size" -v r="$patch_resource" -v a="$archives"
   printf "apply time / full update time: %.2f (target <= 1.0)\n", tp/tf
   printf "patch private memory peak %.0f MB; bound: largest old file + largest new file + 64 MB = %d MB\n", ap, b
   printf "make-patch took %.1f s\n", m }'
-echo "both leave exactly the small release: $exact"
+echo "both leave exactly the small release (the full update but for the removed file): $exact"
