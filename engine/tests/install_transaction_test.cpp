@@ -192,6 +192,14 @@ protected:
         return true;
     }
     bool workFolderExists() const { return folderExists(root_ + L"\\" + kWorkFolderName); }
+    // Version one again, with an empty work folder (old\ too) as a run left it.
+    void versionOneWithWorkFolder() {
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        const WorkFolder work(root_);
+        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
+        ::CreateDirectoryW(work.keptRoot().c_str(), nullptr);
+    }
 
     test::ScratchFolder scratch_;
     const std::wstring root_ = scratch_ / L"Taldo\\Lumora";
@@ -405,11 +413,8 @@ TEST_F(InstallTransactionTest, RecoveryRepairsWhateverAnEndedRunLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::removeTree(root_);
-        makeVersionOne(root_);
+        versionOneWithWorkFolder();
         const WorkFolder work(root_);
-        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
-        ::CreateDirectoryW(work.keptRoot().c_str(), nullptr);
         if (c.journal) {
             JournalWriter journal;
             ASSERT_EQ(journal.create(work.journal(), L"1-2"), 0u);
@@ -530,16 +535,15 @@ TEST_F(InstallTransactionTest, FoundWorkFoldersThatAreNotOursAreSetAsideUntouche
     } cases[] = {
         {"a path above the install folder", header + line(Kind::NewFile, L"..\\victim.txt"), false},
         {"an absolute path", header + line(Kind::NewFile, L"C:\\victim.txt"), false},
-        {"another format", std::string("12345678 B 2 1-2\n") + line(Kind::ReplacedFile, L"bin\\version.dll"), false},
+        {"another format", test::checksummedJournalLine("B 2 1-2") + line(Kind::ReplacedFile, L"bin\\version.dll"),
+         false},
         {"a damaged first record", "00000000 B 1 1-2\n" + line(Kind::ReplacedFile, L"bin\\version.dll"), false},
         {"others may change the folder", header + line(Kind::ReplacedFile, L"bin\\version.dll"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::removeTree(root_);
-        makeVersionOne(root_);
+        versionOneWithWorkFolder();
         const WorkFolder work(root_);
-        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
         put(work.journal(), c.journal);
         put(work.kept(L"bin\\version.dll"), "planted");
         if (c.othersMayWrite) {
