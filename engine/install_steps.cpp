@@ -6,6 +6,7 @@
 #include "engine/install_recovery.h"
 #include "engine/install_transaction.h"
 #include "engine/patch_update.h"
+#include "engine/payload_decoding.h"
 #include "engine/payload_files.h"
 #include "support/install_log.h"
 #include "support/text.h"
@@ -37,7 +38,7 @@ void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* tex
 // `transaction` when one is given. Returns the extraction result, or -1 when
 // the resource is missing.
 int unpackResource(InstallContext& context, int resourceId, const std::wstring& folder, UINT message,
-                   InstallTransaction* transaction, bool* resourceMissing = nullptr) {
+                   InstallTransaction* transaction, PayloadDecoding* decoding, bool* resourceMissing = nullptr) {
     const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
     if (resourceMissing) *resourceMissing = !archive;
     if (!archive) return -1;
@@ -45,6 +46,7 @@ int unpackResource(InstallContext& context, int resourceId, const std::wstring& 
     UnzipOptions options;
     options.output = transaction;
     options.stop = &context.stopRequested;
+    if (decoding) options.prepared = decoding->archive(resourceId);
     return unzip_7z_file(archive, folder, context.window, message, options);
 }
 
@@ -114,9 +116,10 @@ bool PrepareEntryCounts(InstallContext& context) {
     return true;
 }
 
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction) {
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
+                        PayloadDecoding* decoding) {
     bool missing = false;
-    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, transaction, &missing);
+    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, transaction, decoding, &missing);
     if (missing) return false;
     if (result != 0) {
         rollBack(transaction);
@@ -128,7 +131,7 @@ bool InstallSitePackage(InstallContext& context, const std::wstring& folder, Ins
     return true;
 }
 
-void RunInstall(InstallContext& context) {
+void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     if (HasPatchResource(context.resourceModule)) {
         RunPatchUpdate(context);
         return;
@@ -146,7 +149,8 @@ void RunInstall(InstallContext& context) {
         productNames.insert(productNames.end(), names.begin(), names.end());
     }
     transaction.setProductNames(productNames);
-    if (!RecoverEarlierRun(context.installDir) || !InstallSitePackage(context, context.installDir, &transaction)) {
+    if (!RecoverEarlierRun(context.installDir) ||
+        !InstallSitePackage(context, context.installDir, &transaction, decoding)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
@@ -154,7 +158,8 @@ void RunInstall(InstallContext& context) {
         return;
     }
 
-    int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &transaction);
+    int result =
+        unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &transaction, decoding);
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);

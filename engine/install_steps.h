@@ -43,10 +43,15 @@ namespace lumora {
 bool PrepareEntryCounts(InstallContext& context);
 bool RecoverEarlierRun(const std::wstring& installDir);
 class InstallTransaction;
+class PayloadDecoding;
 
-// `transaction`, when given, receives the entries and is rolled back on failure.
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction = nullptr);
-void RunInstall(InstallContext& context);
+// `transaction`, when given, receives the entries and is rolled back on
+// failure. `decoding`, when given and ready, is where the archives were
+// opened and decode ahead (payload_decoding.h); otherwise each unpack opens
+// its archive itself.
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction = nullptr,
+                        PayloadDecoding* decoding = nullptr);
+void RunInstall(InstallContext& context, PayloadDecoding* decoding = nullptr);
 
 // Tests only: called on the worker thread before each payload archive is
 // unpacked, with its resource id.

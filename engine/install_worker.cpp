@@ -2,6 +2,7 @@
 
 #include "engine/client_termination.h"
 #include "engine/install_steps.h"
+#include "engine/payload_decoding.h"
 
 namespace lumora {
 
@@ -19,6 +20,9 @@ unsigned __stdcall InstallWorkerProc(void* argument) {
     auto* context = static_cast<InstallContext*>(argument);
     if (!context) return 0;
     PrepareEntryCounts(*context);
+    // The blocks decode from now on, while the window waits; a return before
+    // the release discards them (the decoders stop at their next piece).
+    PayloadDecoding decoding(context->resourceModule);
 
     // Without a working event there is no release to wait for: install nothing.
     if (::WaitForSingleObject(context->installGoEvent, INFINITE) != WAIT_OBJECT_0) return 0;
@@ -30,7 +34,8 @@ unsigned __stdcall InstallWorkerProc(void* argument) {
     // folder and free-space checks; the wait for their exit happens here, so
     // the window keeps painting its progress page meanwhile.
     TerminateClientProcesses(*context);
-    RunInstall(*context);
+    decoding.startWriting();
+    RunInstall(*context, decoding.ready() ? &decoding : nullptr);
     postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_CREEP);
     postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_FRAME);
     return 0;

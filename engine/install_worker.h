@@ -2,8 +2,10 @@
 // initialises, with the window's InstallContext as its argument.
 //
 // It counts the entries of both payload archives, read in place from the
-// module's resources (the progress weights, final before it waits), waits on
-// context.installGoEvent, ends at once when context.quitRequested is set, and
+// module's resources (the progress weights, final before it waits), starts
+// decoding their blocks ahead (payload_decoding.h: nothing is written before
+// the release), waits on context.installGoEvent, ends at once (discarding
+// what was decoded) when context.quitRequested is set, and
 // otherwise ends the running clients in context.installDir (client_termination.h)
 // and unpacks the site archive and then the client archive into
 // context.installDir, posting MSG_SITE_ENTRY / MSG_CLIENT_ENTRY per entry to

@@ -83,6 +83,49 @@ TEST(BlockPipelineTest, EveryEntryAsTheWholeBlockDecodingGivesIt) {
     }
 }
 
+// Two archives written one after the other (as the site package and the
+// client are): their blocks decode before the writer asks for anything, and
+// each entry of each archive gets its bytes, within one budget.
+TEST(BlockPipelineTest, SeveralArchivesDecodeAheadAndGiveEveryEntryInOrder) {
+    const PayloadView first = test::fixture(L"MULTIBLOCK");
+    const PayloadView second = test::fixture(L"CHAIN_DELTA");
+    SevenZipArchive a, b;
+    ASSERT_EQ(a.open(first.data, first.size), 0);
+    ASSERT_EQ(b.open(second.data, second.size), 0);
+    const std::vector<const SevenZipArchive*> archives = {&a, &b};
+    const std::vector<std::string> reference[] = {referenceEntries(a), referenceEntries(b)};
+    uint64_t largest = 0;
+    for (const SevenZipArchive* archive : archives)
+        for (uint32_t k = 0; k < archive->blockCount(); ++k) largest = std::max(largest, archive->blockSize(k));
+
+    for (const Setting& s : kSettings) {
+        SCOPED_TRACE(std::to_string(s.decoders) + " decoders, budget " + std::to_string(s.budget) + ", piece " +
+                     std::to_string(s.piece));
+        BlockPipeline::Settings settings = settingsOf(s);
+        settings.decodersWhileWriting = 1;
+        BlockPipeline pipeline(archives, settings);
+        if (s.decoders > 0) {
+            // Nobody has asked yet: the first block is decoded ahead.
+            for (int wait = 0; wait < 1000 && pipeline.peakHeldBlocks() == 0; ++wait) ::Sleep(10);
+            EXPECT_GE(pipeline.peakHeldBlocks(), 1u);
+        }
+        pipeline.startWriting();
+        for (unsigned which = 0; which < archives.size(); ++which) {
+            const SevenZipArchive& archive = *archives[which];
+            for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+                if (archive.isFolder(i)) continue;
+                const uint8_t* data = nullptr;
+                ASSERT_EQ(pipeline.entryBytes(which, i, data), 0) << which << " " << i;
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), data ? archive.entrySize(i) : 0),
+                          reference[which][i])
+                    << which << " " << i;
+                pipeline.entryDone(which, i);
+            }
+        }
+        EXPECT_LE(pipeline.peakHeldBytes(), std::max<uint64_t>(s.budget, largest));
+    }
+}
+
 TEST(BlockPipelineTest, DamagedBlockFailsAtOneOfItsEntriesWithTheSdksCode) {
     // The codes the SDK's whole-block extraction gives for these archives.
     struct Case {
