@@ -83,7 +83,8 @@ Presence presenceOf(const std::wstring& path, uint64_t* size = nullptr) {
     return Presence::File;
 }
 
-bool checkEntry(const PatchEntry& entry, const std::wstring& path, std::string& reason) {
+bool checkEntry(const PatchEntry& entry, const std::wstring& path, std::string& reason, bool& isNew) {
+    isNew = false;
     switch (entry.operation) {
         case PatchOperation::Same: {
             uint64_t size = 0;
@@ -97,14 +98,14 @@ bool checkEntry(const PatchEntry& entry, const std::wstring& path, std::string& 
             if (fileIs(path, entry.oldSize, entry.oldSha, reason)) return true;
             // Already the new file: a run that was ended after its commit.
             std::string ignored;
-            return fileIs(path, entry.newSize, entry.newSha, ignored);
+            return isNew = fileIs(path, entry.newSize, entry.newSha, ignored);
         }
         case PatchOperation::Remove:
             if (presenceOf(path) == Presence::Absent) return true;
             return fileIs(path, entry.oldSize, entry.oldSha, reason);
         case PatchOperation::Add:
             if (presenceOf(path) == Presence::Absent) return true;
-            if (fileIs(path, entry.newSize, entry.newSha, reason)) return true;
+            if (fileIs(path, entry.newSize, entry.newSha, reason)) return isNew = true;
             return reason = "present and not the new file", false;
         case PatchOperation::Folder: {
             const Presence presence = presenceOf(path);
@@ -114,13 +115,6 @@ bool checkEntry(const PatchEntry& entry, const std::wstring& path, std::string& 
         }
     }
     return reason = "unknown operation", false;
-}
-
-// Whether an added file is already there with the new content (checked
-// before the apply began, and nothing has written it since).
-bool alreadyNew(const PatchEntry& entry, const std::wstring& path) {
-    std::string ignored;
-    return presenceOf(path) == Presence::File && fileIs(path, entry.newSize, entry.newSha, ignored);
 }
 
 // The parent levels of `relative`, each made once per run.
@@ -140,8 +134,9 @@ struct FreeBuffer {
     void operator()(uint8_t* p) const { ::operator delete[](p, std::nothrow); }
 };
 
-// Rebuilds (Patch) or decodes (Add) the new file and writes it; an installed
-// file that is the new one already is left as it is.
+// Rebuilds (Patch) or decodes (Add) the new file and writes it. The installed
+// file was checked before; should it have changed since, the frame's own
+// checksum or the new SHA-256 finds it.
 bool writeNewFile(const PatchEntry& entry, const std::wstring& path, InstallTransaction& transaction,
                   std::string& reason) {
     std::unique_ptr<uint8_t, FreeBuffer> buffer;
@@ -149,10 +144,7 @@ bool writeNewFile(const PatchEntry& entry, const std::wstring& path, InstallTran
         MappedFile old;
         if (entry.operation == PatchOperation::Patch) {
             if (!old.open(path, reason)) return reason = "installed file " + reason, false;
-            const Sha256Digest installed = sha256Of(old.data(), old.size());
-            if (old.size() == entry.newSize && installed == entry.newSha) return true;
-            if (old.size() != entry.oldSize || installed != entry.oldSha)
-                return reason = "installed file changed since the check", false;
+            if (old.size() != entry.oldSize) return reason = "installed file changed since the check", false;
         }
         if (entry.newSize) {
             buffer.reset(static_cast<uint8_t*>(::operator new[](static_cast<size_t>(entry.newSize), std::nothrow)));
@@ -179,19 +171,27 @@ bool writeNewFile(const PatchEntry& entry, const std::wstring& path, InstallTran
 
 PatchCheck checkInstalledFiles(const PatchManifest& manifest, const std::wstring& installDir) {
     PatchCheck check;
+    check.alreadyNew.reserve(manifest.entries.size());
     for (const PatchEntry& entry : manifest.entries) {
-        if (!checkEntry(entry, fullPath(installDir, entry.path), check.reason)) {
+        bool isNew = false;
+        if (!checkEntry(entry, fullPath(installDir, entry.path), check.reason, isNew)) {
             check.ok = false;
             check.path = entry.path;
             return check;
         }
+        check.alreadyNew.push_back(isNew);
     }
     return check;
 }
 
 PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& installDir, InstallTransaction& transaction,
-                        const PatchProgress& progress) {
+                        const PatchCheck& check, const PatchProgress& progress) {
     PatchApplied applied;
+    if (!check.ok || check.alreadyNew.size() != manifest.entries.size()) {
+        applied.ok = false;
+        applied.reason = "the installed files were not checked";
+        return applied;
+    }
     auto fail = [&applied](const PatchEntry& entry, std::string reason) {
         applied.ok = false;
         applied.path = entry.path;
@@ -211,7 +211,8 @@ PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& insta
     std::unordered_set<std::wstring> made;
     const uint32_t total = static_cast<uint32_t>(manifest.entries.size());
     uint32_t done = 0;
-    for (const PatchEntry& entry : manifest.entries) {
+    for (size_t index = 0; index < manifest.entries.size(); ++index) {
+        const PatchEntry& entry = manifest.entries[index];
         if (progress.stop && progress.stop->load()) return fail(entry, "stopped");
         const std::wstring path = fullPath(installDir, entry.path);
         std::string reason;
@@ -227,9 +228,8 @@ PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& insta
                 break;
             }
             case PatchOperation::Add:
-                if (alreadyNew(entry, path)) break;
-                [[fallthrough]];
             case PatchOperation::Patch: {
+                if (check.alreadyNew[index]) break;
                 const OutputResult parents = makeParents(installDir, entry.path, transaction, made);
                 if (!parents.ok())
                     return fail(entry, "folder cannot be made (error " + std::to_string(parents.error) + ")");

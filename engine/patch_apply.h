@@ -11,13 +11,16 @@
 //       A removed file already gone is fine. The first entry that does not
 //       hold is named in `path` with `reason`.
 //
-//   PatchApplied a = applyPatch(manifest, installDir, transaction, progress);
-//       Only after a passed check, with a fresh transaction on the folder
+//   PatchApplied a = applyPatch(manifest, installDir, transaction, c, progress);
+//       Only with a passed check `c` (refused otherwise), with a fresh
+//       transaction on the folder
 //       (whose earlier work was recovered). Entry by entry: folders made,
 //       changed files rebuilt from the installed file and the frame
 //       (zstd_patch.h), added files decoded, each checked against its new
-//       SHA-256 before it is written through the transaction (files that are
-//       the new ones already are left as they are); old-only files
+//       SHA-256 before it is written through the transaction (files the
+//       check found to be the new ones already are left as they are; an
+//       installed file changed since the check is found by the frame's
+//       checksum or the new SHA-256); old-only files
 //       taken away through it (kept until the commit). Does not commit: the
 //       caller commits when `ok`, or rolls back. `path`/`reason` name the
 //       entry that failed.
@@ -29,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/patch_manifest.h"
 
@@ -40,6 +44,8 @@ struct PatchCheck {
     bool ok = true;
     std::wstring path;
     std::string reason;
+    // Per entry: a changed or added file that is the new one already.
+    std::vector<bool> alreadyNew;
 };
 
 struct PatchProgress {
@@ -59,6 +65,6 @@ struct PatchApplied {
 PatchCheck checkInstalledFiles(const PatchManifest& manifest, const std::wstring& installDir);
 
 PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& installDir, InstallTransaction& transaction,
-                        const PatchProgress& progress = PatchProgress());
+                        const PatchCheck& check, const PatchProgress& progress = PatchProgress());
 
 }  // namespace lumora

@@ -81,7 +81,7 @@ void RunPatchUpdate(InstallContext& context) {
     progress.entryDone = &postEntryDone;
     progress.argument = &context;
     progress.stop = &context.stopRequested;
-    const PatchApplied applied = applyPatch(manifest, context.installDir, transaction, progress);
+    const PatchApplied applied = applyPatch(manifest, context.installDir, transaction, check, progress);
     if (!applied.ok || !transaction.commit()) {
         if (!transaction.rollBack()) logLine(L"InstallRollback: 未能完全还原");
         logLine(L"PatchApply: 更新失败, 已还原: " + (applied.ok ? std::wstring(L"(提交)") : applied.path) + L" (" +

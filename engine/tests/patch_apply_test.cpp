@@ -111,7 +111,7 @@ TEST_F(PatchApplyTest, AppliedPatchLeavesExactlyTheNewTree) {
         *c->done = done;
         *c->total = total;
     };
-    const PatchApplied applied = applyPatch(manifest, dir, transaction, progress);
+    const PatchApplied applied = applyPatch(manifest, dir, transaction, check, progress);
     ASSERT_TRUE(applied.ok) << wideToUtf8(applied.path) << ": " << applied.reason;
     ASSERT_TRUE(transaction.commit());
     EXPECT_EQ(treeOf(dir), after);
@@ -124,9 +124,10 @@ TEST_F(PatchApplyTest, AlreadyPresentNewFilesAndAlreadyRemovedFilesAreFine) {
     put(dir + L"\\res\\sound\\new.wav", added);
     ::DeleteFileW((dir + L"\\bin\\gone.dll").c_str());
     const PatchManifest manifest = parsed(entries);
-    ASSERT_TRUE(checkInstalledFiles(manifest, dir).ok);
+    const PatchCheck check = checkInstalledFiles(manifest, dir);
+    ASSERT_TRUE(check.ok);
     InstallTransaction transaction(dir);
-    ASSERT_TRUE(applyPatch(manifest, dir, transaction).ok);
+    ASSERT_TRUE(applyPatch(manifest, dir, transaction, check).ok);
     ASSERT_TRUE(transaction.commit());
     EXPECT_EQ(treeOf(dir), after);
 }
@@ -139,7 +140,7 @@ TEST_F(PatchApplyTest, PatchAppliedTwiceFindsTheNewVersionAndLeavesIt) {
         const PatchCheck check = checkInstalledFiles(manifest, dir);
         ASSERT_TRUE(check.ok) << "run " << run << ": " << wideToUtf8(check.path) << ": " << check.reason;
         InstallTransaction transaction(dir);
-        ASSERT_TRUE(applyPatch(manifest, dir, transaction).ok) << "run " << run;
+        ASSERT_TRUE(applyPatch(manifest, dir, transaction, check).ok) << "run " << run;
         ASSERT_TRUE(transaction.commit());
         EXPECT_EQ(treeOf(dir), after) << "run " << run;
     }
@@ -195,9 +196,10 @@ TEST_F(PatchApplyTest, RebuiltFileNotMatchingItsShaRollsBack) {
     std::swap(list[2], list[4]);  // the added file is written before the patched one
     list[4].newSha[0] ^= 1;
     const PatchManifest manifest = parsed(list);
-    ASSERT_TRUE(checkInstalledFiles(manifest, dir).ok);
+    const PatchCheck check = checkInstalledFiles(manifest, dir);
+    ASSERT_TRUE(check.ok);
     InstallTransaction transaction(dir);
-    const PatchApplied applied = applyPatch(manifest, dir, transaction);
+    const PatchApplied applied = applyPatch(manifest, dir, transaction, check);
     EXPECT_FALSE(applied.ok);
     EXPECT_EQ(wideToUtf8(applied.path), "bin\\Lumora.exe");
     EXPECT_NE(applied.reason.find("SHA-256"), std::string::npos) << applied.reason;
@@ -210,9 +212,40 @@ TEST_F(PatchApplyTest, FrameThatDoesNotDecodeRollsBack) {
     list[2].data = test::rawFrame("not the new file at all");
     list[2].newSize = 23;
     const PatchManifest manifest = parsed(list);
+    const PatchCheck check = checkInstalledFiles(manifest, dir);
+    ASSERT_TRUE(check.ok);
     InstallTransaction transaction(dir);
-    const PatchApplied applied = applyPatch(manifest, dir, transaction);
+    const PatchApplied applied = applyPatch(manifest, dir, transaction, check);
     EXPECT_FALSE(applied.ok);
+    ASSERT_TRUE(transaction.rollBack());
+    EXPECT_EQ(treeOf(dir), before);
+}
+
+// The installed file changed after the check (same size, one byte): the
+// frame decoded against it does not give the new file, and nothing stays.
+TEST_F(PatchApplyTest, InstalledFileChangedAfterTheCheckRollsBack) {
+    const PatchManifest manifest = parsed(entries);
+    const PatchCheck check = checkInstalledFiles(manifest, dir);
+    ASSERT_TRUE(check.ok);
+    std::string changed = oldBin;
+    changed[100000] ^= 1;
+    put(dir + L"\\bin\\Lumora.exe", changed);
+    const Tree changedTree = treeOf(dir);
+    InstallTransaction transaction(dir);
+    const PatchApplied applied = applyPatch(manifest, dir, transaction, check);
+    EXPECT_FALSE(applied.ok);
+    EXPECT_EQ(wideToUtf8(applied.path), "bin\\Lumora.exe");
+    ASSERT_TRUE(transaction.rollBack());
+    EXPECT_EQ(treeOf(dir), changedTree);
+}
+
+TEST_F(PatchApplyTest, ApplyWithoutAPassedCheckIsRefused) {
+    const PatchManifest manifest = parsed(entries);
+    InstallTransaction transaction(dir);
+    EXPECT_FALSE(applyPatch(manifest, dir, transaction, PatchCheck()).ok);
+    PatchCheck failed = checkInstalledFiles(manifest, dir);
+    failed.ok = false;
+    EXPECT_FALSE(applyPatch(manifest, dir, transaction, failed).ok);
     ASSERT_TRUE(transaction.rollBack());
     EXPECT_EQ(treeOf(dir), before);
 }
@@ -223,7 +256,7 @@ TEST_F(PatchApplyTest, StopRequestEndsTheApplyAsAFailure) {
     PatchProgress progress;
     progress.stop = &stop;
     InstallTransaction transaction(dir);
-    EXPECT_FALSE(applyPatch(manifest, dir, transaction, progress).ok);
+    EXPECT_FALSE(applyPatch(manifest, dir, transaction, checkInstalledFiles(manifest, dir), progress).ok);
     ASSERT_TRUE(transaction.rollBack());
     EXPECT_EQ(treeOf(dir), before);
 }
