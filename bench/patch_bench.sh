@@ -93,6 +93,8 @@ rm -rf "$bench/v1-installed"
 cp -a "$drive/bench/ours" "$bench/v1-installed"
 back_to_v1() { rm -rf "$drive/bench/ours"; cp -a "$bench/v1-installed" "$drive/bench/ours"; sync; }
 
+# run_pair label v1.exe v2.exe patch.exe reference: rounds of the full update
+# and the patch over the installed v1, into runs[label-full] and runs[label-patch].
 declare -A runs
 exact=yes
 removed=$(head -1 "$small/removed.txt")
@@ -111,7 +113,6 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
-LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
 
 read -r tf mf af <<<"$(best full)"
 read -r tp mp ap <<<"$(best patch)"
@@ -131,3 +132,77 @@ awk -v p="$patch_size" -v f="$full_size" -v r="$patch_resource" -v a="$archives"
   printf "patch private memory peak %.0f MB; bound: largest old file + largest new file + 64 MB = %d MB\n", ap, b
   printf "make-patch took %.1f s\n", m }'
 echo "both leave exactly the small release (the full update but for the removed file): $exact"
+
+# --- one large file: what the patch holds in memory -----------------------------
+# The demo client with a 96 MB file of x86 code and data (the MinGW-w64 i686
+# libraries of this machine, end to end, as a large DLL would be), and the
+# same with small edits in that file; installers made from the demo
+# installer's program (bench/with_payload.py), packed as the build packs.
+# Memory is the point here: the rebuilt file is held whole, the installed one
+# only mapped.
+large=$bench/large
+rm -rf "$large"
+mkdir -p "$large/v1" "$large/v2"
+demo=$repo/build/win32
+7z x -bd -bso0 -bsp0 -o"$large/v1" "$demo/resources/client.7z"
+python3 - "$large" <<'PY'
+import os, shutil, sys
+large = sys.argv[1]
+parts, total = [], 0
+for root in ("/usr/i686-w64-mingw32/lib", "/usr/lib/gcc/i686-w64-mingw32"):
+    for folder, dirs, names in sorted(os.walk(root)):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            if total < 96 << 20 and os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    parts.append(f.read())
+                total += len(parts[-1])
+old = b"".join(parts)[:96 << 20]
+new = bytearray(old)
+for at in (1 << 20, 40 << 20, 90 << 20):
+    new[at:at + 16] = b"small release..."
+new[50 << 20:50 << 20] = b"inserted" * 1000
+os.makedirs(os.path.join(large, "v1", "res", "large"), exist_ok=True)
+with open(os.path.join(large, "v1", "res", "large", "model.bin"), "wb") as f:
+    f.write(old)
+shutil.copytree(os.path.join(large, "v1"), os.path.join(large, "v2"), dirs_exist_ok=True)
+with open(os.path.join(large, "v2", "res", "large", "model.bin"), "wb") as f:
+    f.write(new)
+PY
+for v in v1 v2; do
+  (cd "$large/$v" && 7z a -t7z -m0=lzma2 -mf=BCJ -ms=32m -mmt=2 -bd -bso0 -bsp0 "$large/client-$v.7z" ./*)
+  python3 bench/with_payload.py "$demo/LumoraSetup.exe" "$large/client-$v.7z" "$demo/resources/site.7z" \
+    "$drive/bench/Large-$v.exe"
+done
+start=$(date +%s%N)
+scripts/make-patch "$drive/bench/Large-v1.exe" "$drive/bench/Large-v2.exe" "$drive/bench/LargePatch.exe"
+large_make=$(( ($(date +%s%N) - start) / 1000000 ))e-3
+rm -rf "$drive/bench/ours"
+scripts/wine-run 'C:\bench\Large-v1.exe' '/D=' >/dev/null 2>&1
+rm -rf "$bench/large-installed"
+cp -a "$drive/bench/ours" "$bench/large-installed"
+large_exact=yes
+for round in $(seq 1 "$rounds"); do
+  for subject in full patch; do
+    rm -rf "$drive/bench/ours"; cp -a "$bench/large-installed" "$drive/bench/ours"; sync
+    exe='C:\bench\Large-v2.exe'
+    [ $subject = patch ] && exe='C:\bench\LargePatch.exe'
+    runs[large-$subject]+="$(measure scripts/wine-run "$exe" '/D=')"$'\n'
+    cmp -s "$large/v2/res/large/model.bin" "$drive/bench/ours/res/large/model.bin" || large_exact="NO ($subject)"
+  done
+done
+LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
+read -r tf mf af <<<"$(best large-full)"
+read -r tp mp ap <<<"$(best large-patch)"
+echo
+echo "--- one 96 MB file of x86 code changed by small edits (demo client besides); $rounds rounds"
+printf '%-40s %9s %14s %16s\n' "run (update over version 1, /D=)" "wall (s)" "peak RSS (MB)" "private (MB)"
+printf '%-40s %9s %14s %16s\n' "full installer" "$tf" "$mf" "$af"
+printf '%-40s %9s %14s %16s\n' "patch installer" "$tp" "$mp" "$ap"
+awk -v p="$(stat -c %s "$drive/bench/LargePatch.exe")" -v f="$(stat -c %s "$drive/bench/Large-v2.exe")" \
+    -v tp="$tp" -v tf="$tf" -v ap="$ap" -v m="$large_make" 'BEGIN{
+  printf "patch installer / full installer: %.3f; apply time / full update time: %.2f\n", p/f, tp/tf
+  printf "patch private memory peak %.0f MB; bound: 96 + 96 + 64 = 256 MB\n", ap
+  printf "make-patch took %.1f s\n", m }'
+echo "the large file is the new one after both: $large_exact"
