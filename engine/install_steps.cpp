@@ -6,6 +6,7 @@
 #include "engine/install_recovery.h"
 #include "engine/install_transaction.h"
 #include "engine/payload_files.h"
+#include "engine/recording_output.h"
 #include "support/install_log.h"
 #include "support/text.h"
 
@@ -32,17 +33,17 @@ void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* tex
     context.display.post(context.window, std::move(request));
 }
 
-// Unpacks one payload resource where the module maps it, into
-// `transaction` when one is given. Returns the extraction result, or -1 when
-// the resource is missing.
+// Unpacks one payload resource where the module maps it, into `output` when
+// one is given. Returns the extraction result, or -1 when the resource is
+// missing.
 int unpackResource(InstallContext& context, int resourceId, const std::wstring& folder, UINT message,
-                   InstallTransaction* transaction, bool* resourceMissing = nullptr) {
+                   EntryOutput* output, bool* resourceMissing = nullptr) {
     const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
     if (resourceMissing) *resourceMissing = !archive;
     if (!archive) return -1;
     if (beforeUnpackHook) beforeUnpackHook(context, resourceId);
     UnzipOptions options;
-    options.output = transaction;
+    options.output = output;
     options.stop = &context.stopRequested;
     return unzip_7z_file(archive, folder, context.window, message, options);
 }
@@ -98,9 +99,14 @@ bool PrepareEntryCounts(InstallContext& context) {
     return true;
 }
 
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction) {
+namespace {
+
+// The site package into `output` (the transaction itself, or what records
+// into it); `transaction` is rolled back on failure.
+bool installSitePackageInto(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
+                            EntryOutput* output) {
     bool missing = false;
-    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, transaction, &missing);
+    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, output, &missing);
     if (missing) return false;
     if (result != 0) {
         rollBack(transaction);
@@ -112,6 +118,12 @@ bool InstallSitePackage(InstallContext& context, const std::wstring& folder, Ins
     return true;
 }
 
+}  // namespace
+
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction) {
+    return installSitePackageInto(context, folder, transaction, transaction);
+}
+
 void RunInstall(InstallContext& context) {
     // The window picks the label (page mode or the small bar) and puts its
     // own shownPercent on the bar; page mode only exists outside update mode.
@@ -119,8 +131,12 @@ void RunInstall(InstallContext& context) {
 
     // The site package and the client archive are one transaction; what an
     // earlier run left unfinished in the folder is settled before it.
+    // What is written is noted, and the record of it (install_record.h) is
+    // written through the transaction before its commit.
     InstallTransaction transaction(context.installDir);
-    if (!recoverEarlierRun(context.installDir) || !InstallSitePackage(context, context.installDir, &transaction)) {
+    RecordingOutput recording(context.installDir, transaction);
+    if (!recoverEarlierRun(context.installDir) ||
+        !installSitePackageInto(context, context.installDir, &transaction, &recording)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
@@ -128,7 +144,8 @@ void RunInstall(InstallContext& context) {
         return;
     }
 
-    int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &transaction);
+    int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &recording);
+    if (result == 0 && !recording.writeRecords().ok()) result = -1;
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
