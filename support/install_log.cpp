@@ -35,7 +35,7 @@ std::string formatLogTime(int day, int month, int year, int hour, int minute, in
     return text;
 }
 
-void openInstallLogAt(const std::string& localAppData) {
+void openInstallLogAt(const std::string& localAppData, const char* baseName) {
     std::lock_guard<std::mutex> lock(logLock);
     closeLocked();
 
@@ -46,7 +46,7 @@ void openInstallLogAt(const std::string& localAppData) {
     char file[kPathBytes];
     if (std::snprintf(base, sizeof base, "%s\\Taldo\\Lumora\\", localAppData.c_str()) >= int(sizeof base)) return;
     if (std::snprintf(folder, sizeof folder, "%sLog", base) >= int(sizeof folder)) return;
-    if (std::snprintf(file, sizeof file, "%s\\%s.log", folder, "install_log") >= int(sizeof file)) return;
+    if (std::snprintf(file, sizeof file, "%s\\%s.log", folder, baseName) >= int(sizeof file)) return;
 
     // The process runs elevated and these folders belong to the user: a level
     // that is a junction or link would carry the delete and the new file
@@ -73,14 +73,14 @@ void openInstallLogAt(const std::string& localAppData) {
     if (logFile) logPath = file;
 }
 
-void openInstallLog() {
+void openInstallLog(const char* baseName) {
     char localAppData[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData))) {
         std::lock_guard<std::mutex> lock(logLock);
         closeLocked();
         return;
     }
-    openInstallLogAt(localAppData);
+    openInstallLogAt(localAppData, baseName);
 }
 
 void writeInstallLog(const char* format, ...) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "support/text.h"
 #include "support/unique_resource.h"
 #include "system/app_paths.h"
 #include "system/file_checks.h"
@@ -26,6 +27,10 @@ void removeAutoStart() {
     ::RegDeleteValueW(run.get(), kOwnSiteCode);
 }
 
+bool namesProgram(const std::wstring& command, const std::wstring& program) {
+    return equalsNoCase(command, program) || equalsNoCase(command, quotedCommand(program));
+}
+
 // "IEXPLORE" by its App Paths entry, never by a bare-name search; without one
 // (or when it does not start) the page opens with the URL's own association.
 void openFeaturesPage() {
@@ -34,6 +39,15 @@ void openFeaturesPage() {
 }
 
 }  // namespace
+
+void removeAutoStart(const std::wstring& clientExePath) {
+    static const wchar_t kApproved[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        if (!namesProgram(regGetString(root, kRunKey, kOwnSiteCode), clientExePath)) continue;
+        regDeleteValue(root, kRunKey, kOwnSiteCode);
+        regDeleteValue(root, kApproved, kOwnSiteCode);
+    }
+}
 
 void commitFinishPage(InstallContext& context, const FinishPageOptions& options) {
     if (options.runClient.value_or(false) || context.updateMode) {

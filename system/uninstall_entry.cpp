@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "engine/install_context.h"
+#include "support/text.h"
+#include "support/unique_resource.h"
 #include "system/registry.h"
 
 namespace lumora {
@@ -17,6 +19,17 @@ bool writeUninstallEntry(const std::wstring& keyName, const std::wstring& uninst
     regSetString(HKEY_LOCAL_MACHINE, key, L"Publisher", kPublisher);
     regSetString(HKEY_LOCAL_MACHINE, key, L"UninstallString", uninstallerPath);
     return true;
+}
+
+bool removeUninstallEntry(const std::wstring& keyName, const std::wstring& uninstallerPath) {
+    if (keyName.empty()) return false;
+    const std::wstring key = std::wstring(kUninstallKey) + L"\\" + keyName;
+    UniqueKey existing;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, existing.put()) != ERROR_SUCCESS)
+        return true;
+    existing.reset();
+    if (!equalsNoCase(regGetString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), uninstallerPath)) return false;
+    return regDeleteTree(HKEY_LOCAL_MACHINE, key);
 }
 
 }  // namespace lumora

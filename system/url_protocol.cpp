@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "support/text.h"
 #include "system/finish_actions.h"
 #include "system/registry.h"
 
@@ -22,6 +23,13 @@ void registerUrlProtocol(InstallContext& context) {
     if (!regCreateSubkey(HKEY_CLASSES_ROOT, L"lumora\\Shell", L"open")) return;
     if (regCreateSubkey(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open", L"Command"))
         regSetString(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open\\Command", nullptr, L"\"" + client + L"\" -x \"%1\"");
+}
+
+void unregisterUrlProtocol(const std::wstring& installDir) {
+    const std::wstring command = regGetString(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open\\Command", nullptr);
+    const std::wstring client = L"\"" + installDir + L"\\bin\\Lumora.exe\"";
+    if (command.size() < client.size() || !equalsNoCase(command.substr(0, client.size()), client)) return;
+    regDeleteTree(HKEY_CLASSES_ROOT, L"lumora");
 }
 
 }  // namespace lumora
