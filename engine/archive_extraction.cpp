@@ -1,5 +1,6 @@
 #include "engine/archive_extraction.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -121,6 +122,20 @@ void logLongPath(const std::wstring& destination, std::wstring_view name) {
 uint32_t getunzipfilenum(const PayloadView& archive) {
     SevenZipArchive reader;
     return reader.open(archive.data, archive.size) == 0 ? reader.entryCount() : 0;
+}
+
+std::vector<std::wstring> topLevelNames(const PayloadView& archive) {
+    SevenZipArchive reader;
+    std::vector<std::wstring> names;
+    if (reader.open(archive.data, archive.size) != 0) return names;
+    for (uint32_t i = 0; i < reader.entryCount(); ++i) {
+        std::wstring name(reader.nameLength(i), L'\0');
+        if (name.empty()) continue;
+        reader.copyName(i, &name[0]);
+        name.resize(std::min(name.find(L'\0'), name.find_first_of(L"\\/")));
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
 }
 
 int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, HWND window, UINT message,

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/entry_output.h"
 #include "engine/payload_files.h"
@@ -44,6 +45,10 @@ struct UnzipOptions {
 // The archive's entry count, folders included; 0 when it is not a readable
 // 7z archive.
 uint32_t getunzipfilenum(const PayloadView& archive);
+
+// The first level of every entry's name ("bin" for "bin\\Lumora.exe"), once
+// each; empty when the archive cannot be read.
+std::vector<std::wstring> topLevelNames(const PayloadView& archive);
 
 // Unpacks every entry of the archive under `destination` (created level by
 // level when missing, before the first entry and outside the EntryOutput; a

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "support/folder_security.h"
+
 namespace lumora {
 
 bool CreateDirectoryChain(const std::wstring& folder) {
@@ -10,7 +12,7 @@ bool CreateDirectoryChain(const std::wstring& folder) {
     bool created = false;
     for (size_t i = 0; i < path.size(); ++i) {
         if (path[i] != L'\\') continue;
-        created = ::CreateDirectoryW(path.substr(0, i).c_str(), nullptr) != FALSE;
+        created = createAdminOnlyFolder(path.substr(0, i));
     }
     return created;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/plain_path.h"
 #include "support/text.h"
 
 namespace lumora {
@@ -77,28 +78,44 @@ JournalContents parseJournal(const std::string& bytes) {
     bool first = true;
     while (start < bytes.size()) {
         const size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) break;  // cut short
-        const std::string line = bytes.substr(start, end - start);
-        start = end + 1;
-        if (line.size() < 10 || line[8] != ' ') break;
-        char* stop = nullptr;
-        const uint32_t stored = static_cast<uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16));
-        if (!stop || *stop) break;
-        const std::string body = line.substr(9);
-        if (crc32(body.data(), body.size()) != stored) break;
+        std::string body;
+        bool whole = end != std::string::npos;
+        if (whole) {
+            const std::string line = bytes.substr(start, end - start);
+            start = end + 1;
+            char* stop = nullptr;
+            const uint32_t stored = line.size() >= 10 && line[8] == ' '
+                                        ? static_cast<uint32_t>(std::strtoul(line.substr(0, 8).c_str(), &stop, 16))
+                                        : 0;
+            whole = stop && !*stop;
+            if (whole) body = line.substr(9);
+            whole = whole && crc32(body.data(), body.size()) == stored;
+        }
         if (first) {
             first = false;
-            if (body.rfind("B 1 ", 0) == 0) {
-                contents.run = utf8ToWide(body.substr(4));
-                continue;
+            // A first line without its end is a header write cut short:
+            // nothing can have been recorded after it.
+            if (end == std::string::npos) return contents;
+            if (!whole || body.rfind("B ", 0) != 0) {
+                contents.header = JournalHeader::Damaged;
+                return contents;
             }
+            if (body.rfind("B 1 ", 0) != 0) {
+                contents.header = JournalHeader::OtherVersion;
+                return contents;
+            }
+            contents.header = JournalHeader::Known;
+            contents.run = utf8ToWide(body.substr(4));
+            continue;
         }
+        if (!whole) break;  // cut short: what follows cannot be trusted
         JournalRecord record;
         if (!parseRecord(body, record)) break;
         if (record.kind == JournalRecord::Kind::Commit) {
             contents.committed = true;
             continue;
         }
+        if (!isPlainRelativePath(record.path)) contents.plainPaths = false;
         contents.records.push_back(std::move(record));
     }
     return contents;

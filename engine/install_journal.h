@@ -18,7 +18,11 @@
 // Paths are relative to the install folder, '\' between levels.
 //
 // Reading stops at the first line that is incomplete or whose checksum does
-// not match (a write cut short): what follows cannot be trusted.
+// not match (a write cut short): what follows cannot be trusted. A journal
+// whose first line is damaged or names another format is not read at all,
+// and a record whose path is not a plain relative path (".." or ".", a
+// drive, a device, an empty level...) marks the journal as not ours: no run
+// of this program writes either, so the journal came from elsewhere.
 #pragma once
 
 #include <windows.h>
@@ -44,10 +48,19 @@ struct JournalRecord {
     uint32_t attributes = 0;  // Attributes only
 };
 
+enum class JournalHeader {
+    Empty,         // no whole line (the run ended during its first write)
+    Known,         // "B 1 <run>"
+    OtherVersion,  // "B <n> ..." with another format number
+    Damaged,       // a first line cut short, with a wrong checksum, or no "B"
+};
+
 struct JournalContents {
-    std::wstring run;  // empty when the first line is missing or damaged
+    JournalHeader header = JournalHeader::Empty;
+    std::wstring run;  // empty unless the header is Known
     std::vector<JournalRecord> records;
     bool committed = false;
+    bool plainPaths = true;  // false: a record names a path no run writes
 };
 
 // The text of one line, checksum and line feed included.

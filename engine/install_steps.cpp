@@ -57,8 +57,12 @@ void rollBack(InstallTransaction* transaction) {
 // False when the install must not start: another run is working in the
 // folder, or what an earlier run left cannot be put back now.
 bool recoverEarlierRun(const std::wstring& installDir) {
-    switch (RecoverInstallFolder(installDir)) {
+    std::wstring note;
+    switch (RecoverInstallFolder(installDir, WorkFolderOrigin::Found, &note)) {
         case RecoveryResult::Clean:
+            return true;
+        case RecoveryResult::SetAside:
+            logMessage((L"\n---InstallRecover: 工作目录不是本程序的, 未使用, 已移开: " + note + L"---\n").c_str());
             return true;
         case RecoveryResult::RolledBack:
             logMessage(L"\n---InstallRecover: 已还原上次未完成的安装---\n");
@@ -135,6 +139,12 @@ void RunInstall(InstallContext& context) {
     // written through the transaction before its commit.
     InstallTransaction transaction(context.installDir);
     RecordingOutput recording(context.installDir, transaction);
+    std::vector<std::wstring> productNames;
+    for (int resourceId : {kSiteArchiveResource, kClientArchiveResource}) {
+        const std::vector<std::wstring> names = topLevelNames(FindPayloadResource(context.resourceModule, resourceId));
+        productNames.insert(productNames.end(), names.begin(), names.end());
+    }
+    transaction.setProductNames(productNames);
     if (!recoverEarlierRun(context.installDir) ||
         !installSitePackageInto(context, context.installDir, &transaction, &recording)) {
         rollBack(&transaction);

@@ -7,6 +7,10 @@
 
 #include "engine/file_attributes.h"
 #include "engine/install_recovery.h"
+#include "support/folder_security.h"
+#include "support/install_log.h"
+#include "support/plain_path.h"
+#include "support/text.h"
 #include "support/unique_resource.h"
 
 namespace lumora {
@@ -38,18 +42,37 @@ unsigned long forEachLevel(const std::wstring& relative, Each&& each) {
 
 // Before the commit record, the data of every file written reaches the disk
 // in one go: FlushFileBuffers on the volume flushes all of its files (it
-// needs administrator rights, which the installer has). Where the volume
-// cannot be opened the data is left to the system's own write-back.
-void flushVolumeOf(const std::wstring& root) {
-    wchar_t mount[MAX_PATH + 8] = {};
-    if (!::GetVolumePathNameW(root.c_str(), mount, MAX_PATH + 8)) return;
-    std::wstring drive = mount;
-    if (drive.rfind(L"\\\\?\\", 0) == 0) drive = drive.substr(4);
-    if (drive.size() < 2 || drive[1] != L':') return;  // not a drive letter (a share)
-    const std::wstring device = L"\\\\.\\" + drive.substr(0, 2);
+// needs administrator rights, which the installer has). The volume is the
+// one that holds the install folder, found through its mount point (a volume
+// mounted on a folder included). False when the flush failed; a folder on a
+// network share has no volume of ours to flush and counts as flushed.
+bool flushVolumeOf(const std::wstring& root, unsigned long& error) {
+    std::wstring path = root;
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return true;
+    if (path.rfind(L"\\\\?\\", 0) == 0) path = path.substr(4);
+    if (path.rfind(L"\\\\", 0) == 0) return true;
+    wchar_t mount[MAX_PATH + 1] = {};
+    wchar_t volumeName[MAX_PATH + 1] = {};
+    if (!::GetVolumePathNameW(path.c_str(), mount, MAX_PATH) ||
+        !::GetVolumeNameForVolumeMountPointW(mount, volumeName, MAX_PATH)) {
+        error = ::GetLastError();
+        return false;
+    }
+    std::wstring device = volumeName;  // "\\?\Volume{...}\": the volume itself without the last '\'
+    if (!device.empty() && device.back() == L'\\') device.pop_back();
     UniqueHandle volume(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
-    if (volume) ::FlushFileBuffers(volume.get());
+    if (!volume || !::FlushFileBuffers(volume.get())) {
+        error = ::GetLastError();
+        return false;
+    }
+    return true;
+}
+
+// Log messages are ANSI text; ours are written as UTF-16 literals.
+void logLinkRefused(const std::wstring& path) {
+    const std::wstring shown = path.rfind(L"\\\\?\\", 0) == 0 ? path.substr(4) : path;
+    writeInstallLog("%s", wideToAnsi(L"\n---InstallFolder: 不跟随链接,安装停止: " + shown + L"---\n").c_str());
 }
 
 // The whole file under its partial name, left open (for its rename) in
@@ -89,14 +112,27 @@ InstallTransaction::~InstallTransaction() {
     if (begun_ && !finished_) rollBack();
 }
 
+// The install folder and the work folder are held (without delete sharing)
+// for the whole run, so neither can be renamed and swapped for a link while
+// the run goes through them; a link in place of the install folder itself
+// is refused. The work folder and old\ are created admin-only.
 unsigned long InstallTransaction::start() {
     if (begun_) return finished_ ? ERROR_INVALID_FUNCTION : 0;
-    if (!::CreateDirectoryW(work_.folder().c_str(), nullptr)) return ::GetLastError();
+    rootHeld_ = holdPlainFolder(work_.root());
+    if (!rootHeld_) {
+        logLinkRefused(work_.root());
+        return kErrorStoppedOnLink;
+    }
+    if (holdsOnlyTheProduct()) secureAdminOnly(work_.root());
+    if (!createAdminOnlyFolder(work_.folder())) return ::GetLastError();
     ::SetFileAttributesW(work_.folder().c_str(), FILE_ATTRIBUTE_HIDDEN);
-    unsigned long error = ::CreateDirectoryW(work_.keptRoot().c_str(), nullptr) ? 0 : ::GetLastError();
+    workHeld_ = holdPlainFolder(work_.folder());
+    unsigned long error = workHeld_ ? 0 : kErrorStoppedOnLink;
+    if (!error && !createAdminOnlyFolder(work_.keptRoot())) error = ::GetLastError();
     if (!error) error = journal_.create(work_.journal(), currentRunId());
     if (error) {
         journal_.close();
+        workHeld_.reset();
         ::DeleteFileW(work_.journal().c_str());
         ::RemoveDirectoryW(work_.keptRoot().c_str());
         ::RemoveDirectoryW(work_.folder().c_str());
@@ -115,9 +151,34 @@ unsigned long InstallTransaction::record(Kind kind, const std::wstring& relative
     return journal_.append(entry);
 }
 
+// A folder level that exists already: it must be a plain folder (no link:
+// what lies behind one is outside the install folder), by its attributes and
+// by a handle opened on it. A top level (bin, res, a site folder...) is the
+// product's own folder from an earlier install: it is given the admin-only
+// descriptor (which reaches everything below it) and held for the run,
+// since the install folder above it may be one that others can change.
+// kErrorStoppedOnLink for a link; ERROR_DIRECTORY for a file of that
+// name; 0 for a plain folder.
+unsigned long InstallTransaction::adoptExistingLevel(const std::wstring& level, DWORD attributes) {
+    const std::wstring target = work_.target(level);
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;
+    UniqueHandle held = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? UniqueHandle() : holdPlainFolder(target);
+    if (!held) {
+        logLinkRefused(target);
+        return kErrorStoppedOnLink;
+    }
+    if (level.find(L'\\') == std::wstring::npos) {
+        secureAdminOnly(target);
+        heldFolders_.push_back(std::move(held));
+    }
+    return 0;
+}
+
 // Like the plain output, a folder that cannot be made is not a failure of
 // its own: the first file inside it fails to be created, and that is what
-// gets reported. Only a journal that cannot be written fails here.
+// gets reported. A journal that cannot be written or a link where a folder
+// should be fail here.
 unsigned long InstallTransaction::createFolderLevels(const std::wstring& relative) {
     bool blocked = false;
     return forEachLevel(relative, [&](const std::wstring& level) -> unsigned long {
@@ -127,12 +188,14 @@ unsigned long InstallTransaction::createFolderLevels(const std::wstring& relativ
         const DWORD attributes = ::GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (unsigned long error = record(Kind::Folder, level)) return error;
-            if (::CreateDirectoryW(target.c_str(), nullptr))
+            if (createAdminOnlyFolder(target))
                 made_.insert(key);
             else
                 blocked = ::GetLastError() != ERROR_ALREADY_EXISTS;
         } else {
-            blocked = !(attributes & FILE_ATTRIBUTE_DIRECTORY);  // a file of that name
+            const unsigned long error = adoptExistingLevel(level, attributes);
+            if (error == kErrorStoppedOnLink) return error;
+            blocked = error != 0;  // a file of that name
         }
         if (!blocked) folders_.insert(key);
         return 0;
@@ -143,8 +206,9 @@ unsigned long InstallTransaction::createKeptFolder(const std::wstring& relative)
     return forEachLevel(relative, [this](const std::wstring& level) -> unsigned long {
         const std::wstring key = keyOf(level);
         if (keptFolders_.count(key)) return 0;
-        if (!::CreateDirectoryW(work_.kept(level).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return ::GetLastError();
+        // The work folder is new with this run: a level of old\ that exists
+        // already was not made by it, and is not written into.
+        if (!createAdminOnlyFolder(work_.kept(level))) return ::GetLastError();
         keptFolders_.insert(key);
         return 0;
     });
@@ -190,6 +254,10 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     const DWORD attributes =
         ours || !made_.count(keyOf(parent)) ? ::GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        logLinkRefused(target);
+        return failedAt(OutputStage::Create, kErrorStoppedOnLink);
+    }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failedAt(OutputStage::Create, ERROR_ACCESS_DENIED);
     if (!ours) {
         if (unsigned long error = record(exists ? Kind::ReplacedFile : Kind::NewFile, relative))
@@ -220,13 +288,77 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     return {};
 }
 
+OutputResult InstallTransaction::removeFile(const std::wstring& path) {
+    std::wstring relative;
+    if (!work_.relativeOf(path, relative)) return failedAt(OutputStage::Create, ERROR_INVALID_NAME);
+    const std::wstring key = keyOf(relative);
+    if (written_.count(key)) return failedAt(OutputStage::Create, ERROR_INVALID_FUNCTION);  // this run's own file
+    // Every level above it must exist as a plain folder; a missing one means
+    // there is nothing to remove.
+    bool missing = false;
+    unsigned long error = forEachLevel(parentOf(relative), [&](const std::wstring& level) -> unsigned long {
+        if (missing || folders_.count(keyOf(level))) return 0;
+        const DWORD attributes = ::GetFileAttributesW(work_.target(level).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            missing = true;
+            return 0;
+        }
+        if (unsigned long refused = adoptExistingLevel(level, attributes)) return refused;
+        folders_.insert(keyOf(level));
+        return 0;
+    });
+    if (error) return failedAt(OutputStage::Create, error);
+    if (missing) return {};
+    const std::wstring target = work_.target(relative);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        logLinkRefused(target);
+        return failedAt(OutputStage::Create, kErrorStoppedOnLink);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return failedAt(OutputStage::Create, ERROR_DIRECTORY);
+    if ((error = record(Kind::ReplacedFile, relative)) || (error = moveAside(relative, target, attributes)))
+        return failedAt(OutputStage::Create, error);
+    return {};
+}
+
+void InstallTransaction::setProductNames(const std::vector<std::wstring>& topLevel) {
+    productNames_.clear();
+    for (const std::wstring& name : topLevel) productNames_.insert(keyOf(name));
+}
+
+// Nothing but the payload's own first levels and what runs of this program
+// leave ("~LumoraSetup.*"); an empty folder counts too.
+bool InstallTransaction::holdsOnlyTheProduct() const {
+    if (productNames_.empty()) return false;
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle search(::FindFirstFileW((work_.root() + L"\\*").c_str(), &found));
+    if (!search) return false;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L".." || name.rfind(L"~LumoraSetup.", 0) == 0) continue;
+        if (!productNames_.count(keyOf(name))) return false;
+    } while (::FindNextFileW(search.get(), &found));
+    return true;
+}
+
+void InstallTransaction::releaseFolders() {
+    heldFolders_.clear();
+    workHeld_.reset();
+    rootHeld_.reset();
+}
+
 bool InstallTransaction::commit() {
     if (finished_) return false;
     if (!begun_) {
         finished_ = true;
         return true;
     }
-    flushVolumeOf(work_.root());
+    // A volume that has no flush at all answers ERROR_INVALID_FUNCTION
+    // (Wine's do): nothing failed there. Any other failure is logged, once.
+    unsigned long flushError = 0;
+    if (!flushVolumeOf(work_.root(), flushError) && flushError != ERROR_INVALID_FUNCTION)
+        writeInstallLog("\n---InstallCommit: FlushFileBuffers error, last error:%lu---\n", flushError);
     JournalRecord done;
     done.kind = Kind::Commit;
     if (journal_.append(done) != 0 || !journal_.flush()) {
@@ -235,7 +367,8 @@ bool InstallTransaction::commit() {
     }
     journal_.close();
     finished_ = true;
-    RecoverInstallFolder(work_.root());
+    releaseFolders();
+    RecoverInstallFolder(work_.root(), WorkFolderOrigin::OwnRun);
     return true;
 }
 
@@ -243,7 +376,8 @@ bool InstallTransaction::rollBack() {
     if (finished_) return rolledBack_;
     finished_ = true;
     journal_.close();
-    rolledBack_ = !begun_ || RecoverInstallFolder(work_.root()) == RecoveryResult::RolledBack;
+    releaseFolders();
+    rolledBack_ = !begun_ || RecoverInstallFolder(work_.root(), WorkFolderOrigin::OwnRun) == RecoveryResult::RolledBack;
     return rolledBack_;
 }
 

@@ -30,10 +30,12 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/entry_output.h"
 #include "engine/install_journal.h"
 #include "engine/work_folder.h"
+#include "support/unique_resource.h"
 
 namespace lumora {
 
@@ -44,6 +46,11 @@ public:
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
+    // The first levels the payload holds ("bin", "res", site folders...):
+    // when the install folder holds nothing else, it is the product's own
+    // and is given the admin-only descriptor before the first write.
+    void setProductNames(const std::vector<std::wstring>& topLevel);
+
     // Failures are reported as OutputStage::Create with the system error
     // code: a file where a folder must go, no access, a journal that cannot
     // be written, a work folder left by another run.
@@ -52,6 +59,14 @@ public:
     // moved aside (in use, ...) or the new one not renamed into place;
     // Write / Close: as for any file.
     OutputResult writeFile(const OutputFile& file) override;
+
+    // Takes away a file of the earlier install that this one no longer
+    // has: recorded and moved to the work folder like a replaced file, so
+    // that a rollback puts it back and the commit deletes it. A path that
+    // does not exist is done at once. Create with the system error for a
+    // link on the way (kErrorStoppedOnLink), a folder of that name, or
+    // a file this run wrote.
+    OutputResult removeFile(const std::wstring& path);
 
     // True when the install stands: its commit record is on disk (kept files
     // that cannot be deleted now are deleted by the next run's recovery).
@@ -64,13 +79,19 @@ public:
 
 private:
     unsigned long start();
+    unsigned long adoptExistingLevel(const std::wstring& level, unsigned long attributes);
     unsigned long createFolderLevels(const std::wstring& relative);
     unsigned long createKeptFolder(const std::wstring& relative);
     unsigned long record(JournalRecord::Kind kind, const std::wstring& relative, uint32_t attributes = 0);
     unsigned long moveAside(const std::wstring& relative, const std::wstring& target, uint32_t attributes);
+    void releaseFolders();
+    bool holdsOnlyTheProduct() const;
 
     WorkFolder work_;
     JournalWriter journal_;
+    UniqueHandle rootHeld_;
+    UniqueHandle workHeld_;
+    std::vector<UniqueHandle> heldFolders_;
     bool begun_ = false;
     bool finished_ = false;
     bool rolledBack_ = false;
@@ -80,6 +101,7 @@ private:
     std::unordered_set<std::wstring> made_;
     std::unordered_set<std::wstring> keptFolders_;
     std::unordered_set<std::wstring> written_;
+    std::unordered_set<std::wstring> productNames_;
 };
 
 }  // namespace lumora

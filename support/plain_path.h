@@ -38,6 +38,10 @@
 
 namespace lumora {
 
+// ERROR_STOPPED_ON_SYMLINK, which MinGW's headers lack: the error given when
+// a link is found where a plain folder or file must be.
+inline constexpr unsigned long kErrorStoppedOnLink = 681;
+
 UniqueHandle holdPlainFolder(const std::wstring& path);
 
 UniqueHandle createPlainFile(const std::wstring& path);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "support/folder_security.h"
+
 namespace lumora {
 
 std::wstring folderFieldText(const std::wstring& chosenFolder) {
@@ -10,9 +12,9 @@ std::wstring folderFieldText(const std::wstring& chosenFolder) {
 
 void createFolderChain(const std::wstring& folder) {
     for (size_t i = 0; i < folder.size(); ++i) {
-        if (folder[i] == L'\\') ::CreateDirectoryW(folder.substr(0, i + 1).c_str(), nullptr);
+        if (folder[i] == L'\\') createAdminOnlyFolder(folder.substr(0, i + 1));
     }
-    if (!folder.empty() && folder.back() != L'\\') ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (!folder.empty() && folder.back() != L'\\') createAdminOnlyFolder(folder);
 }
 
 }  // namespace lumora

@@ -13,7 +13,9 @@ std::wstring folderFieldText(const std::wstring& chosenFolder);
 // Creates every prefix of `folder` that ends at a backslash, in order, then
 // the whole path when it does not end in one. Errors (existing folders,
 // missing drives) are ignored: the disk-space check and the unpack report
-// what matters. The wide API is used, so folder names outside the ANSI code
+// what matters. Each level it creates gets the admin-only descriptor
+// (support/folder_security.h): only administrators may change it, and no
+// moment exists with a weaker one. The wide API is used, so folder names outside the ANSI code
 // page are created as they are.
 void createFolderChain(const std::wstring& folder);
 

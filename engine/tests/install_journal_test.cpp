@@ -1,6 +1,8 @@
 // The install journal's format and the recovery decisions, without files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,14 +83,74 @@ TEST(InstallJournalTest, ADamagedLineEndsTheJournal) {
         {"zeros where the disk lost a page", text.substr(0, third) + std::string(40, '\0') + text.substr(third), 1,
          false},
         {"a checksum that is not hex", text.substr(0, third) + "zz" + text.substr(third + 2), 1, false},
-        {"no header: records still count", formatJournalLine(kRecords[0]) + formatJournalLine(rec(Kind::Commit)), 1,
-         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const JournalContents contents = parseJournal(c.text);
         EXPECT_EQ(contents.records.size(), c.records);
         EXPECT_EQ(contents.committed, c.committed);
+    }
+}
+
+// A line as the journal stores it, for bodies the writer never makes.
+std::string checksummed(const std::string& body) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char prefix[10];
+    std::snprintf(prefix, sizeof prefix, "%08x ", static_cast<unsigned>(~crc));
+    return prefix + body + "\n";
+}
+
+TEST(InstallJournalTest, HeadersOfOtherFormatsOrDamagedAreNotRead) {
+    const std::string records = formatJournalLine(kRecords[2]) + formatJournalLine(rec(Kind::Commit));
+    const std::string header = formatJournalHeader(L"1-2");
+    ASSERT_EQ(header, checksummed("B 1 1-2"));
+    std::string flipped = header;
+    flipped[10] ^= 1;
+    struct Case {
+        const char* what;
+        std::string text;
+        JournalHeader header;
+    } cases[] = {
+        {"format 1", header + records, JournalHeader::Known},
+        {"nothing written", "", JournalHeader::Empty},
+        {"header cut short", header.substr(0, 12), JournalHeader::Empty},
+        {"format 2", checksummed("B 2 1-2") + records, JournalHeader::OtherVersion},
+        {"format 12", checksummed("B 12 1-2") + records, JournalHeader::OtherVersion},
+        {"a flipped bit in the header", flipped + records, JournalHeader::Damaged},
+        {"no header: a record first", records, JournalHeader::Damaged},
+        {"a header of no format", checksummed("B") + records, JournalHeader::Damaged},
+        {"zeros", std::string(64, '\0') + "\n" + records, JournalHeader::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JournalContents contents = parseJournal(c.text);
+        EXPECT_EQ(contents.header, c.header);
+        EXPECT_EQ(contents.records.size(), c.header == JournalHeader::Known ? 1u : 0u);
+        EXPECT_EQ(contents.committed, c.header == JournalHeader::Known);
+    }
+}
+
+TEST(InstallJournalTest, RecordPathsThatNoRunWritesMarkTheJournal) {
+    struct Case {
+        const wchar_t* path;
+        bool plain;
+    } cases[] = {
+        {L"bin\\Lumora.exe", true}, {L"sub\\victim.txt", true}, {L"..\\..\\victim.txt", false},
+        {L"C:\\victim.txt", false}, {L"\\victim.txt", false},   {L"bin\\.\\x", false},
+        {L"bin\\\\x", false},       {L"bin\\NUL", false},       {L"bin\\x.dll:evil", false},
+        {L"\\\\?\\C:\\x", false},   {L"bin/../../x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wcslen(c.path));
+        const JournalContents contents =
+            parseJournal(formatJournalHeader(L"1-2") + formatJournalLine(rec(Kind::NewFile, L"bin\\a.dll")) +
+                         formatJournalLine(rec(Kind::ReplacedFile, c.path)));
+        EXPECT_EQ(contents.header, JournalHeader::Known);
+        EXPECT_EQ(contents.plainPaths, c.plain);
     }
 }
 

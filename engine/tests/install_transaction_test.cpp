@@ -2,6 +2,8 @@
 // rolled-back, committed or ended run leaves in the install folder, down to
 // contents and attributes.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 #include "engine/install_transaction.h"
 #include "engine/tests/test_support.h"
 #include "engine/work_folder.h"
+#include "support/folder_security.h"
 #include "support/text.h"
+#include "support/unique_resource.h"
 
 namespace lumora {
 namespace {
@@ -447,6 +451,160 @@ TEST_F(InstallTransactionTest, AWorkFolderInUseIsLeftAlone) {
     EXPECT_FALSE(writeTo(second, root_ + L"\\bin\\other.dll", "x"));
     EXPECT_TRUE(running.rollBack());
     EXPECT_EQ(snapshot(root_), kVersionOne);
+}
+
+// Work folders that this program did not leave: planted with a journal
+// that reaches outside the folder, a journal of another format or a damaged
+// one, or in a folder others may change. Each is moved aside as it is, and
+// nothing it names is touched.
+TEST_F(InstallTransactionTest, FoundWorkFoldersThatAreNotOursAreSetAsideUntouched) {
+    auto line = [](Kind kind, const wchar_t* path) {
+        JournalRecord r;
+        r.kind = kind;
+        r.path = path;
+        return formatJournalLine(r);
+    };
+    const std::string header = formatJournalHeader(L"1-2");
+    struct Case {
+        const char* what;
+        std::string journal;
+        bool othersMayWrite;
+    } cases[] = {
+        {"a path above the install folder", header + line(Kind::NewFile, L"..\\victim.txt"), false},
+        {"an absolute path", header + line(Kind::NewFile, L"C:\\victim.txt"), false},
+        {"another format", std::string("12345678 B 2 1-2\n") + line(Kind::ReplacedFile, L"bin\\version.dll"), false},
+        {"a damaged first record", "00000000 B 1 1-2\n" + line(Kind::ReplacedFile, L"bin\\version.dll"), false},
+        {"others may change the folder", header + line(Kind::ReplacedFile, L"bin\\version.dll"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        const WorkFolder work(root_);
+        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
+        put(work.journal(), c.journal);
+        put(work.kept(L"bin\\version.dll"), "planted");
+        if (c.othersMayWrite) {
+            // Everyone may write: what a folder made by a user, or with mode
+            // 0777 under Wine, reports.
+            std::wstring folder = work.folder();
+            PSECURITY_DESCRIPTOR open = nullptr;
+            ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                                               &open, nullptr));
+            UniqueLocalMemory owned(open);
+            BOOL present = FALSE, defaulted = FALSE;
+            PACL dacl = nullptr;
+            ::GetSecurityDescriptorDacl(open, &present, &dacl, &defaulted);
+            ASSERT_EQ(::SetNamedSecurityInfoW(&folder[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                              dacl, nullptr),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            ASSERT_EQ(folderTrust(work.folder()), FolderTrust::OthersMayWrite);
+        }
+        const Tree planted = snapshot(work.folder());
+
+        std::wstring note;
+        EXPECT_EQ(RecoverInstallFolder(root_, WorkFolderOrigin::Found, &note), RecoveryResult::SetAside);
+        EXPECT_FALSE(workFolderExists());
+        EXPECT_FALSE(test::fileExists(root_ + L"\\bin\\version.dll"));
+        // Moved aside whole, as it was; the install folder otherwise as before.
+        const std::wstring aside = note.substr(note.rfind(L' ') + 1);
+        EXPECT_EQ(aside.rfind(work.root() + L"\\~LumoraSetup.untrusted-", 0), 0u) << wideToUtf8(note);
+        EXPECT_EQ(snapshot(aside), planted);
+        Tree rest;
+        for (const std::string& entry : snapshot(root_))
+            if (entry.rfind("~LumoraSetup.untrusted-", 0) != 0) rest.push_back(entry);
+        EXPECT_EQ(rest, kVersionOne);
+        // The install goes on with a work folder of its own.
+        EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::Clean);
+        InstallTransaction next(root_);
+        ASSERT_TRUE(runSteps(next, installSteps().size()));
+        test::removeTree(aside);
+    }
+}
+
+std::vector<std::wstring> pendingDeletions() {
+    HKEY key = nullptr;
+    std::vector<std::wstring> paths;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                        &key) != ERROR_SUCCESS)
+        return paths;
+    std::vector<wchar_t> text(1 << 16);
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t) - 4);
+    if (::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+                           &bytes) == ERROR_SUCCESS)
+        for (const wchar_t* p = text.data(); *p; p += std::wcslen(p) + 1) paths.push_back(p);
+    ::RegCloseKey(key);
+    return paths;
+}
+
+test::UniqueFile holdWithoutDeleteSharing(const std::wstring& path) {
+    return test::UniqueFile(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+DWORD WINAPI closeBothSoon(void* held) {
+    ::Sleep(500);
+    ::CloseHandle(static_cast<HANDLE*>(held)[0]);
+    ::CloseHandle(static_cast<HANDLE*>(held)[1]);
+    return 0;
+}
+
+// Another program holding a file (a virus scanner, the client's updater
+// still running) blocks neither a commit nor the next run, and a rollback
+// waits for it a little, or leaves the rest to the next run: never a mix.
+TEST_F(InstallTransactionTest, FilesHeldOpenBlockNeitherTheCommitNorTheNextRun) {
+    const WorkFolder work(root_);
+    {
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(runSteps(transaction, allButCommit_));
+        test::UniqueFile held = holdWithoutDeleteSharing(work.kept(L"bin\\a.dll"));
+        ASSERT_TRUE(held.valid());
+        EXPECT_TRUE(transaction.commit());
+        EXPECT_FALSE(workFolderExists());
+        EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::Clean);
+        // The kept copy waits in a folder of its own, to be deleted at restart.
+        const std::vector<std::wstring> pending = pendingDeletions();
+        EXPECT_TRUE(std::any_of(pending.begin(), pending.end(), [](const std::wstring& path) {
+            return path.find(L"~LumoraSetup.leftover-") != std::wstring::npos;
+        }));
+        Tree installed;
+        for (const std::string& entry : snapshot(root_))
+            if (entry.rfind("~LumoraSetup.leftover-", 0) != 0) installed.push_back(entry);
+        EXPECT_EQ(installed, kVersionTwo);
+        // The next install runs.
+        InstallTransaction next(root_);
+        EXPECT_TRUE(writeTo(next, root_ + L"\\bin\\a.dll", "a3"));
+        EXPECT_TRUE(next.commit());
+        EXPECT_EQ(readAll(root_ + L"\\bin\\a.dll"), "a3");
+    }
+    for (bool letGoSoon : {true, false}) {
+        SCOPED_TRACE(letGoSoon ? "let go during the rollback" : "held past it");
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(runSteps(transaction, allButCommit_));
+        test::UniqueFile newFile = holdWithoutDeleteSharing(root_ + L"\\bin\\new.dll");
+        test::UniqueFile replacing = holdWithoutDeleteSharing(root_ + L"\\bin\\a.dll");
+        ASSERT_TRUE(newFile.valid() && replacing.valid());
+        HANDLE handles[] = {newFile.release(), replacing.release()};
+        test::UniqueFile letGo(
+            ::CreateThread(nullptr, 0, closeBothSoon, handles, letGoSoon ? 0 : CREATE_SUSPENDED, nullptr));
+        const bool rolledBack = transaction.rollBack();
+        if (letGoSoon) {
+            EXPECT_TRUE(rolledBack);
+        } else {
+            EXPECT_FALSE(rolledBack);
+            EXPECT_TRUE(workFolderExists());
+            ::ResumeThread(letGo.get());
+        }
+        ::WaitForSingleObject(letGo.get(), 10000);
+        if (!letGoSoon) EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::RolledBack);
+        Tree after;
+        for (const std::string& entry : snapshot(root_))
+            if (entry.rfind("~LumoraSetup.leftover-", 0) != 0) after.push_back(entry);
+        EXPECT_EQ(after, kVersionOne);
+        EXPECT_FALSE(workFolderExists());
+    }
 }
 
 // A run that is ended outright (TerminateProcess, as a crash or the task
