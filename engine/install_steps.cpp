@@ -7,6 +7,7 @@
 #include "engine/install_transaction.h"
 #include "engine/payload_files.h"
 #include "engine/recording_output.h"
+#include "engine/update_removal.h"
 #include "support/install_log.h"
 #include "support/text.h"
 
@@ -145,8 +146,12 @@ void RunInstall(InstallContext& context) {
         productNames.insert(productNames.end(), names.begin(), names.end());
     }
     transaction.setProductNames(productNames);
-    if (!recoverEarlierRun(context.installDir) ||
-        !installSitePackageInto(context, context.installDir, &transaction, &recording)) {
+    const bool recovered = recoverEarlierRun(context.installDir);
+    // What the earlier install left (read once its unfinished run is settled).
+    InstallRecord previous;
+    const bool havePrevious =
+        recovered && readInstallRecord(context.installDir + L"\\bin\\" + kRecordFileName, previous);
+    if (!recovered || !installSitePackageInto(context, context.installDir, &transaction, &recording)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
@@ -155,6 +160,12 @@ void RunInstall(InstallContext& context) {
     }
 
     int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &recording);
+    // Files of the earlier install that this payload no longer has go with
+    // this transaction; the record then lists what stands after the commit.
+    if (result == 0 && havePrevious)
+        removeDroppedFiles(context.installDir, previous, recording, transaction, [](const std::wstring& line) {
+            writeInstallLog("\n---InstallRecord: %s---\n", wideToAnsi(line).c_str());
+        });
     if (result == 0 && !recording.writeRecords().ok()) result = -1;
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {

@@ -41,8 +41,12 @@ RecordedRemoval::Levels RecordedRemoval::holdLevels(const std::wstring& relative
 }
 
 void RecordedRemoval::removeFiles(const InstallRecord& record) {
+    size_t files = 0, handled = 0;
+    for (const RecordEntry& entry : record.entries) files += entry.folder ? 0 : 1;
     for (const RecordEntry& entry : record.entries) {
-        if (entry.folder || !isPlainRelativePath(entry.path)) continue;
+        if (entry.folder) continue;
+        if (options_.progress) options_.progress(handled++, files);
+        if (!isPlainRelativePath(entry.path)) continue;
         std::vector<UniqueHandle> held;
         const Levels levels = holdLevels(entry.path, held);
         if (levels == Levels::Missing) continue;

@@ -41,6 +41,8 @@ struct RemovalOptions {
     std::wstring selfPath;     // full path of the running uninstaller's file, may be empty
     // Called with one line of text for each thing not removed as asked.
     std::function<void(const std::wstring&)> log;
+    // Called after each file entry removeFiles handled: (handled, file entries).
+    std::function<void(size_t, size_t)> progress;
 };
 
 struct RemovalReport {

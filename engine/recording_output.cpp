@@ -43,6 +43,16 @@ void RecordingOutput::note(const std::wstring& fullPath, bool folder, uint64_t s
         record_.entries[place->second] = RecordEntry{record_.entries[place->second].path, folder, size, crc};
 }
 
+bool RecordingOutput::lists(const std::wstring& relative) const {
+    return index_.count(upper(relative)) != 0;
+}
+
+void RecordingOutput::keep(const RecordEntry& entry) {
+    if (lists(entry.path)) return;
+    index_.emplace(upper(entry.path), record_.entries.size());
+    record_.entries.push_back(entry);
+}
+
 std::vector<std::wstring> RecordingOutput::siteFolders() const {
     std::vector<std::wstring> sites;
     for (const RecordEntry& entry : record_.entries) {

@@ -35,6 +35,11 @@ public:
 
     // Everything noted so far, in the order first written.
     const InstallRecord& record() const { return record_; }
+    // Whether `relative` was noted (compared without case).
+    bool lists(const std::wstring& relative) const;
+    // Notes an entry that was not written now but stays the product's (a file
+    // of an earlier install that could not be taken away).
+    void keep(const RecordEntry& entry);
     // The top-level folders found to be site folders, as first spelt.
     std::vector<std::wstring> siteFolders() const;
 
