@@ -153,6 +153,12 @@ UninstallOutcome runUninstall(const UninstallJob& job) {
     options.asideFolder = job.asideFolder;
     options.selfPath = job.uninstallerPath;
     options.log = [](const std::wstring& line) { logUninstall(line); };
+    // The files are most of the work: 10% to 80% of the bar, in steps of 1%.
+    int shown = 10;
+    options.progress = [&](size_t handled, size_t files) {
+        const int percent = 10 + static_cast<int>(files ? handled * 70 / files : 0);
+        if (percent != shown) progress(shown = percent);
+    };
     RecordedRemoval removal(place.installDir, options);
     removal.removeFiles(record);
     progress(80);

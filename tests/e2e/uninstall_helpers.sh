@@ -16,10 +16,12 @@ un_install_through_window() {  # exe
   [ "$rc" = 0 ] || { e2e_fail "the installer exited with 0 (was $rc)"; return 1; }
 }
 
-# Runs a Windows program to its end; prints its exit code.
+# Runs a Windows program to its end; prints its whole exit code (through
+# tests/tools/exit_code.cpp: Wine hands Linux only the low 8 bits).
 un_run() {  # exe args...
-  "$E2E_REPO/scripts/wine-run" "$@" >/dev/null 2>&1
-  echo $?
+  local program=$1; shift
+  "$E2E_REPO/scripts/wine-run" "$E2E_BUILD/tests/exit_code.exe" "$(inst_winpath "$program")" "$@" 2>/dev/null |
+    tr -d '\r' | tail -1
 }
 
 # A registry key exported and flattened to sorted "[key] value=data" lines
