@@ -34,9 +34,9 @@ un_snapshot "$work/after"
 # its parent Software\Taldo, the recorder's log of the started client and
 # browser); what WinINet keeps for the user once the installation report is
 # sent (proxy setting, cookie index); what Wine itself adds while programs run
-# (its own keys, the explorer's session state, fonts, the Linux desktop entry
-# its menu builder makes for the desktop shortcut).
-keep='users/[^/]+/AppData/Local/Taldo|lumora-recorder\.log|\\Software\\Taldo\]|\\Software\\Taldo\\rkm|Internet Settings\] "ProxyEnable"|INetCookies|\\Software\\Wine\\|\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\|Microsoft\\Windows NT\\CurrentVersion\\Fonts|\.desktop$'
+# (its menu builder's note of the Linux menu entries it made for the
+# shortcuts, and the desktop entry for the desktop one; its mouse settings).
+keep='users/[^/]+/AppData/Local/Taldo|lumora-recorder\.log|\\Software\\Taldo\]|\\Software\\Taldo\\rkm|Internet Settings\] "ProxyEnable"|INetCookies|\\Software\\Wine\\(MenuFiles|Temporary System Parameters)|\.desktop$'
 left=$(un_snapshot_diff "$work/before" "$work/after" "$keep")
 if [ -n "$left" ]; then
   e2e_fail "the machine is as it was before the install; differences:"
