@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "engine/client_termination.h"
 #include "support/plain_path.h"
-#include "support/text.h"
 #include "system/shell_link.h"
 #include "system/file_checks.h"
 #include "system/shell_folders.h"
@@ -50,7 +50,7 @@ bool AppEntry::removeProgramsShortcuts() const {
 void AppEntry::removeShortcuts(const std::wstring& uninstaller) const {
     if (!isSingleFileName(name)) return;
     auto removeLinkTo = [](const std::wstring& link, const std::wstring& expected) {
-        if (fileExists(link) && isLinkFree(link) && equalsNoCase(shellLinkTarget(link), expected))
+        if (fileExists(link) && isLinkFree(link) && isSamePath(shellLinkTarget(link), expected))
             ::DeleteFileW(link.c_str());
     };
     for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY}) {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "support/text.h"
+#include "engine/client_termination.h"
 #include "support/unique_resource.h"
 #include "system/app_paths.h"
 #include "system/file_checks.h"
@@ -27,8 +27,10 @@ void removeAutoStart() {
     ::RegDeleteValueW(run.get(), kOwnSiteCode);
 }
 
-bool namesProgram(const std::wstring& command, const std::wstring& program) {
-    return equalsNoCase(command, program) || equalsNoCase(command, quotedCommand(program));
+bool namesProgram(std::wstring command, const std::wstring& program) {
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"')
+        command = command.substr(1, command.size() - 2);
+    return isSamePath(command, program);
 }
 
 // "IEXPLORE" by its App Paths entry, never by a bare-name search; without one

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/client_termination.h"
 #include "support/text.h"
 #include "system/registry.h"
 
@@ -21,7 +22,7 @@ void writeTags(const std::wstring& key, const FileNameTags& tags) {
 
 bool namesFolder(const std::wstring& key, const std::wstring& installDir) {
     const std::wstring stored = regGetString(HKEY_CURRENT_USER, key, L"InstallDir");
-    return stored.empty() || equalsNoCase(stored, installDir);
+    return stored.empty() || isSamePath(stored, installDir);
 }
 
 }  // namespace

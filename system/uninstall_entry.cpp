@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/client_termination.h"
 #include "engine/install_context.h"
-#include "support/text.h"
 #include "support/unique_resource.h"
 #include "system/registry.h"
 
@@ -28,7 +28,7 @@ bool removeUninstallEntry(const std::wstring& keyName, const std::wstring& unins
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, existing.put()) != ERROR_SUCCESS)
         return true;
     existing.reset();
-    if (!equalsNoCase(regGetString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), uninstallerPath)) return false;
+    if (!isSamePath(regGetString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), uninstallerPath)) return false;
     return regDeleteTree(HKEY_LOCAL_MACHINE, key);
 }
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "support/text.h"
+#include "engine/client_termination.h"
 #include "system/finish_actions.h"
 #include "system/registry.h"
 
@@ -27,8 +27,11 @@ void registerUrlProtocol(InstallContext& context) {
 
 void unregisterUrlProtocol(const std::wstring& installDir) {
     const std::wstring command = regGetString(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open\\Command", nullptr);
-    const std::wstring client = L"\"" + installDir + L"\\bin\\Lumora.exe\"";
-    if (command.size() < client.size() || !equalsNoCase(command.substr(0, client.size()), client)) return;
+    // "<client>" -x "%1": the program is the first quoted part.
+    const size_t close = command.find(L'"', 1);
+    if (command.empty() || command[0] != L'"' || close == std::wstring::npos ||
+        !isSamePath(command.substr(1, close - 1), installDir + L"\\bin\\Lumora.exe"))
+        return;
     regDeleteTree(HKEY_CLASSES_ROOT, L"lumora");
 }
 
