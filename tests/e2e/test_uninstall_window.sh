@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The uninstaller's window by clicks: closing it on the confirm page cancels
-# (exit 1602, nothing removed); 卸载 shows the progress page, then the finish
-# page "卸载完成" whose 关闭 ends it with 0, and the install is gone. A
-# screenshot of each page goes to out/; the texts are read as a screen reader
-# reads them.
+# (exit 1602, nothing removed; Esc likewise); 卸载 shows the progress page,
+# then the finish page "卸载完成" whose 关闭 ends it with 0, and the install is
+# gone. A screenshot of each page goes to out/; the texts are read as a
+# screen reader reads them.
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -40,8 +40,17 @@ e2e_wait_for 30 exited
 e2e_check "closing the confirm page cancels: exit 1602 (was $(cat "$work/rc" 2>/dev/null))" test "$(cat "$work/rc")" = 1602
 e2e_check "and nothing was removed" inst_payload_installed "$target"
 
+# Esc on the confirm page is the close button, as in the installer's window.
 start_uninstaller
 id=$(e2e_find_window "卸载程序" 90) || { e2e_fail "the uninstaller's window appeared again"; e2e_finish; }
+sleep 2
+xdotool windowfocus --sync "$id"
+xdotool key Escape
+e2e_wait_for 30 exited
+e2e_check "Esc cancels too: exit 1602 (was $(cat "$work/rc" 2>/dev/null))" test "$(cat "$work/rc")" = 1602
+
+start_uninstaller
+id=$(e2e_find_window "卸载程序" 90) || { e2e_fail "the uninstaller's window appeared a third time"; e2e_finish; }
 sleep 2
 e2e_click "$id" "${XY_UNINSTALL[@]}"
 e2e_shot "$id" uninstall_window-progress
