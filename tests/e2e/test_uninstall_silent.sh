@@ -5,6 +5,11 @@
 # taken, and again within 10 s of `bin\UnInstall.exe /S` ending with 0. The
 # two must be equal but for the keep-list below; the working copy of the
 # uninstaller and its folder go at the latest at the next restart.
+# Only Windows shows: the entry gone from the program list (here: its key),
+# the refusal to delete a running image or a loaded DLL of another process
+# (Wine refuses the image too: test_uninstall_in_use.sh), the restart-time
+# deletion by the session manager (here wineboot -r), and the folders'
+# access control (Wine stores no descriptor).
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init

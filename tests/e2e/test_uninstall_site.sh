@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A site's uninstaller removes that site only: its files and folder, its
 # shortcuts, its uninstall entry and its site key; the client and the other
-# sites stay. The client's uninstaller then removes the rest, the install
-# folder included. (The site is installed unattended by a copy of the
-# installer named for the site, as a partner's download is.)
+# sites stay. With the client's files then deleted by hand (its uninstaller,
+# its record and every key left), the client's uninstaller removes the rest,
+# the install folder included. (The site is installed unattended by a copy
+# of the installer named for the site, as a partner's download is.)
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -46,8 +47,12 @@ e2e_check "the client's uninstall entry stays" has "$client_entry"
 e2e_check "the client's desktop shortcut stays" test -e "$desktop/Lumora.lnk"
 e2e_check "the product key stays" has 'HKCU\Software\Taldo\Lumora\lumo'
 
+# Half removed by hand: the files gone but the uninstaller and its record,
+# every key and shortcut still there. The client's uninstaller removes the rest.
+find "$dir" -mindepth 1 -maxdepth 1 ! -name bin -exec rm -rf {} +
+find "$dir/bin" -mindepth 1 ! -name UnInstall.exe ! -name install.rec -exec rm -rf {} +
 rc=$(un_run "$dir/bin/UnInstall.exe" /S)
-e2e_check "bin\\UnInstall.exe /S exited with 0 (was $rc)" test "$rc" = 0
+e2e_check "bin\\UnInstall.exe /S on the half-removed install exited with 0 (was $rc)" test "$rc" = 0
 e2e_check "the install folder is gone" test ! -e "$dir"
 e2e_check "the folder above it stays (not the product's)" test -d "$c/Apps"
 e2e_check "the client's uninstall entry is gone" hasnt "$client_entry"
