@@ -29,11 +29,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
         dialog->ShowWindow(true, true);
         uifw::CPaintManagerUI::MessageLoop();
     } else {
-        // Without a window the loop would wait for ever: say so and leave. A
-        // window that failed during creation has already deleted its object
-        // and posted the quit message, which would end the message box at
-        // once, so that message is taken off the queue first; an object whose
-        // window never existed is left to the process exit.
+        // Without a window the loop would wait for ever: say so and leave.
+        // The final handler does not run for a window that fails inside
+        // Create, so the object is still ours and has posted nothing; it is
+        // left to the process exit (its destructor would post the quit
+        // message). A quit message already queued would end the message box
+        // at once, so any is taken off the queue first.
         MSG quit;
         while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/block_pipeline.h"
@@ -155,12 +156,19 @@ int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, H
     EntryOutput& output = options.output ? *options.output : plainOutput;
     FolderLevels levels(output);
 
-    SevenZipArchive reader;
-    int result = reader.open(archive.data, archive.size);
+    SevenZipArchive ownReader;
+    std::optional<BlockPipeline> ownBlocks;
+    int result = 0;
+    if (!options.prepared) {
+        result = ownReader.open(archive.data, archive.size);
+        // Decoding starts here, on helper threads; it is stopped and joined
+        // when `ownBlocks` goes, on every way out of this function.
+        ownBlocks.emplace(ownReader, BlockPipeline::defaultSettings(ownReader));
+    }
+    const SevenZipArchive& reader = options.prepared ? *options.prepared.reader : ownReader;
+    BlockPipeline& blocks = options.prepared ? *options.prepared.pipeline : *ownBlocks;
+    const unsigned archiveIndex = options.prepared ? options.prepared.index : 0;
     const uint32_t count = reader.entryCount();
-    // Decoding starts here, on helper threads; it is stopped and joined when
-    // `blocks` goes, on every way out of this function.
-    BlockPipeline blocks(reader, BlockPipeline::defaultSettings(reader));
     NameBuffer name;
     for (uint32_t i = 0; i < count; ++i) {
         if (options.stop && options.stop->load()) {
@@ -178,7 +186,7 @@ int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, H
 
         const uint8_t* bytes = nullptr;
         if (!folder) {
-            int extracted = blocks.entryBytes(i, bytes);
+            int extracted = blocks.entryBytes(archiveIndex, i, bytes);
             if (extracted != 0) {
                 writeInstallLog("\n---unzip_7z_file: SzArEx_Extract error,error code : %d ---\n", extracted);
                 result = extracted;
@@ -229,7 +237,7 @@ int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, H
             result = kOutputFileFailed;
             break;
         }
-        blocks.entryDone(i);
+        blocks.entryDone(archiveIndex, i);
         if (window) ::PostMessageW(window, message, i, count);
     }
     return result;

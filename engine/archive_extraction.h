@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/entry_output.h"
+#include "engine/payload_decoding.h"
 #include "engine/payload_files.h"
 
 namespace lumora {
@@ -40,6 +41,9 @@ struct UnzipOptions {
     // before the next entry with kUnzipStopped. The entries handled before
     // stay as they are; no progress message is posted for the next one.
     const std::atomic<bool>* stop = nullptr;
+    // The archive already open, its blocks decoding in a pipeline that may
+    // have run ahead (payload_decoding.h); it must be the archive given.
+    PreparedArchive prepared;
 };
 
 // The archive's entry count, folders included; 0 when it is not a readable

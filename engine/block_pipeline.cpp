@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -35,9 +36,11 @@ struct FreeDeleter {
 struct BlockPipeline::Shared {
     enum class Phase { Waiting, Decoding, Done, Failed };
     struct Block {
+        unsigned archive = 0;  // which of the archives, and its block index there
+        uint32_t inArchive = 0;
         uint64_t size = 0;
         bool hasEntries = false;  // a block no entry needs is never decoded
-        uint32_t firstEntry = 0;  // the block's first and last entries in archive order
+        uint32_t firstEntry = 0;  // the block's first and last entries in archive order (of its archive)
         uint32_t lastEntry = 0;
         uint32_t checked = 0;  // its entries before this index have their verdicts
         Phase phase = Phase::Waiting;
@@ -46,9 +49,11 @@ struct BlockPipeline::Shared {
         std::unique_ptr<uint8_t, FreeDeleter> buffer;
     };
 
-    const SevenZipArchive& archive;
+    const std::vector<const SevenZipArchive*> archives;
     const Settings settings;
-    std::vector<Block> blocks;
+    std::vector<Block> blocks;         // every archive's blocks, in the order they are written
+    std::vector<uint32_t> firstBlock;  // per archive: the index of its first block in `blocks`
+    std::vector<uint32_t> entryBase;   // per archive: where its entries start in `verdicts`
     // Each entry's CRC verdict, found by the thread that decoded its block and
     // read by the writer once `checked` of its block has passed it.
     enum Verdict : uint8_t { kUnchecked, kGood, kBad };
@@ -59,14 +64,25 @@ struct BlockPipeline::Shared {
     CONDITION_VARIABLE progress = CONDITION_VARIABLE_INIT;  // a block moved on (the writer waits)
     CONDITION_VARIABLE memory = CONDITION_VARIABLE_INIT;    // buffers came back (decoders wait)
     bool stopping = false;
+    // `stopping`, readable without the lock: the decoders ask it between the
+    // pieces of a block's packed input.
+    std::atomic<bool> stopRequested{false};
     uint32_t nextToClaim = 0;     // the next block a decoder takes
+    unsigned decodingNow = 0;     // decoders that hold a claimed block
+    bool writerActive = false;    // decodersWhileWriting applies
     uint32_t nextToAllocate = 0;  // buffers are handed out in block order
     uint64_t heldBytes = 0;
     unsigned heldBlocks = 0;
     uint64_t peakBytes = 0;
     unsigned peakBlocks = 0;
 
-    Shared(const SevenZipArchive& a, const Settings& s) : archive(a), settings(s) {}
+    Shared(const std::vector<const SevenZipArchive*>& a, const Settings& s) : archives(a), settings(s) {}
+
+    // How many decoders may hold a block at once now: all of them until the
+    // writer starts, then decodersWhileWriting (0: all).
+    unsigned allowedNow() const {
+        return writerActive && settings.decodersWhileWriting ? settings.decodersWhileWriting : ~0u;
+    }
 
     bool fitsBudget(uint64_t size) const { return heldBlocks == 0 || heldBytes + size <= settings.memoryBudget; }
 
@@ -76,8 +92,11 @@ struct BlockPipeline::Shared {
         uint32_t index;
         {
             Locked guard(lock);
+            while (!stopping && nextToClaim < blocks.size() && decodingNow >= allowedNow())
+                ::SleepConditionVariableSRW(&memory, &lock, INFINITE, 0);
             if (stopping || nextToClaim >= blocks.size()) return false;
             index = nextToClaim++;
+            ++decodingNow;
         }
         Block& block = blocks[index];
         uint8_t* buffer = nullptr;
@@ -90,7 +109,9 @@ struct BlockPipeline::Shared {
         } else if (block.phase == Phase::Decoding) {
             block.phase = Phase::Done;
         }
+        --decodingNow;
         ::WakeAllConditionVariable(&progress);
+        ::WakeAllConditionVariable(&memory);  // a decoder may take the next block
         return true;
     }
 
@@ -117,9 +138,11 @@ struct BlockPipeline::Shared {
             if (!buffer) result = kMemory;
         }
         ++nextToAllocate;
-        if (result == kOk && block.hasEntries) {
+        if (result == kOk && block.hasEntries) block.phase = Phase::Decoding;
+        // Only a buffer is held: a block of size 0 has none to give back, and
+        // counting it would leave it held for ever.
+        if (buffer) {
             block.buffer.reset(buffer);
-            block.phase = Phase::Decoding;
             heldBytes += block.size;
             ++heldBlocks;
             if (heldBytes > peakBytes) peakBytes = heldBytes;
@@ -130,8 +153,13 @@ struct BlockPipeline::Shared {
     }
 
     int decode(uint32_t index, uint8_t* buffer) {
-        SevenZipBlockDecoder decoder(archive, index, buffer, settings.mode);
+        DecodeStop stop;
+        stop.requested = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); };
+        stop.context = &stopRequested;
         Block& block = blocks[index];
+        const SevenZipArchive& archive = *archives[block.archive];
+        uint8_t* const verdict = &verdicts[entryBase[block.archive]];
+        SevenZipBlockDecoder decoder(archive, block.inArchive, buffer, settings.mode, stop);
         uint32_t next = block.firstEntry;  // the next entry to check
         for (;;) {
             {
@@ -139,15 +167,15 @@ struct BlockPipeline::Shared {
                 if (stopping) return kFailure;
             }
             const int result = decoder.step(settings.piece);
-            if (result != kOk) return result;
+            if (result != kOk) return stopRequested ? kFailure : result;
             // The CRCs of the entries now whole are checked here, off the
             // writer's thread.
             const size_t ready = decoder.ready();
             for (; next <= block.lastEntry; ++next) {
-                if (archive.blockOf(next) != index) continue;
+                if (archive.blockOf(next) != block.inArchive) continue;
                 const uint64_t offset = archive.entryOffset(next);
                 if (offset + archive.entrySize(next) > ready) break;
-                verdicts[next] = archive.checkEntry(next, buffer + offset) == kOk ? kGood : kBad;
+                verdict[next] = archive.checkEntry(next, buffer + offset) == kOk ? kGood : kBad;
             }
             Locked guard(lock);
             block.ready = ready;
@@ -170,55 +198,105 @@ struct BlockPipeline::Shared {
         }
     }
 
+    void startWriting() {
+        Locked guard(lock);
+        writerActive = true;
+    }
+
     void stop() {
         Locked guard(lock);
         stopping = true;
+        stopRequested = true;
         ::WakeAllConditionVariable(&memory);
         ::WakeAllConditionVariable(&progress);
     }
 };
 
-BlockPipeline::Settings BlockPipeline::defaultSettings(const SevenZipArchive& archive) {
-    Settings settings;
+namespace {
+
+unsigned processorCount() {
     SYSTEM_INFO system;
     ::GetSystemInfo(&system);
-    const uint32_t blocks = archive.blockCount();
-    // One processor is left to the thread that writes the entries out: its
-    // file system calls (and, under Wine, the server answering them) are the
-    // slower half, and a decoder competing with it for the processor slows the
-    // whole unpack down (measured on two cores: 1.93 s with one decoder,
-    // 2.60 s with two, for the benchmark payload).
-    const unsigned processors = system.dwNumberOfProcessors;
-    settings.decoders = processors > 2 ? processors - 1 : 1;
-    if (settings.decoders > blocks) settings.decoders = blocks;
+    return system.dwNumberOfProcessors ? system.dwNumberOfProcessors : 1;
+}
+
+// One processor is left to the thread that writes the entries out: its file
+// system calls (and, under Wine, the server answering them) are the slower
+// half, and a decoder competing with it for the processor slows the whole
+// unpack down (measured on two cores: 1.93 s with one decoder, 2.60 s with
+// two, for the benchmark payload).
+unsigned decodersBesideTheWriter() {
+    const unsigned processors = processorCount();
+    return processors > 2 ? processors - 1 : 1;
+}
+
+}  // namespace
+
+BlockPipeline::Settings BlockPipeline::defaultSettings(const SevenZipArchive& archive) {
+    return defaultSettings(std::vector<const SevenZipArchive*>{&archive}, /*writerWaits=*/false);
+}
+
+BlockPipeline::Settings BlockPipeline::defaultSettings(const std::vector<const SevenZipArchive*>& archives,
+                                                       bool writerWaits) {
+    Settings settings;
+    uint32_t blocks = 0;
     uint64_t largest = 0;
-    for (uint32_t b = 0; b < blocks; ++b) {
-        if (archive.blockSize(b) > largest) largest = archive.blockSize(b);
+    for (const SevenZipArchive* archive : archives) {
+        blocks += archive->blockCount();
+        for (uint32_t b = 0; b < archive->blockCount(); ++b)
+            if (archive->blockSize(b) > largest) largest = archive->blockSize(b);
     }
+    // While the writer waits, every processor decodes; once it writes, one
+    // is left to it.
+    settings.decodersWhileWriting = decodersBesideTheWriter();
+    settings.decoders = writerWaits ? processorCount() : settings.decodersWhileWriting;
+    if (settings.decoders > blocks) settings.decoders = blocks;
     settings.memoryBudget = largest > kParallelBudget ? largest : kParallelBudget;
     return settings;
 }
 
 BlockPipeline::BlockPipeline(const SevenZipArchive& archive, const Settings& settings)
-    : shared_(new (std::nothrow) Shared(archive, settings)) {
+    : BlockPipeline(std::vector<const SevenZipArchive*>{&archive}, settings) {
+    startWriting();
+}
+
+BlockPipeline::BlockPipeline(const std::vector<const SevenZipArchive*>& archives, const Settings& settings)
+    : shared_(new (std::nothrow) Shared(archives, settings)) {
     if (!shared_) return;
     Shared& s = *shared_;
-    s.blocks.resize(archive.blockCount());
-    s.verdicts.resize(archive.entryCount(), Shared::kUnchecked);
-    for (uint32_t b = 0; b < s.blocks.size(); ++b) s.blocks[b].size = archive.blockSize(b);
-    for (uint32_t i = 0; i < archive.entryCount(); ++i) {
-        const uint32_t b = archive.blockOf(i);
-        if (b >= s.blocks.size()) continue;
-        if (!s.blocks[b].hasEntries) s.blocks[b].firstEntry = i;
-        s.blocks[b].hasEntries = true;
-        s.blocks[b].lastEntry = i;
+    uint32_t entries = 0;
+    for (unsigned a = 0; a < archives.size(); ++a) {
+        const SevenZipArchive& archive = *archives[a];
+        s.firstBlock.push_back(static_cast<uint32_t>(s.blocks.size()));
+        s.entryBase.push_back(entries);
+        entries += archive.entryCount();
+        for (uint32_t b = 0; b < archive.blockCount(); ++b) {
+            Shared::Block block;
+            block.archive = a;
+            block.inArchive = b;
+            block.size = archive.blockSize(b);
+            s.blocks.push_back(std::move(block));
+        }
+        for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+            const uint32_t b = archive.blockOf(i);
+            if (b >= archive.blockCount()) continue;
+            Shared::Block& block = s.blocks[s.firstBlock[a] + b];
+            if (!block.hasEntries) block.firstEntry = i;
+            block.hasEntries = true;
+            block.lastEntry = i;
+        }
     }
+    s.verdicts.resize(entries, Shared::kUnchecked);
     threads_.reserve(settings.decoders);
     for (unsigned t = 0; t < settings.decoders && t < s.blocks.size(); ++t) {
         JoinedThread thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, decoderThread, &s, 0, nullptr)));
         if (!thread) break;
         threads_.push_back(std::move(thread));
     }
+}
+
+void BlockPipeline::startWriting() {
+    if (shared_) shared_->startWriting();
 }
 
 BlockPipeline::~BlockPipeline() {
@@ -234,14 +312,26 @@ unsigned __stdcall BlockPipeline::decoderThread(void* shared) {
 }
 
 int BlockPipeline::entryBytes(uint32_t index, const uint8_t*& bytes) {
+    return entryBytes(0, index, bytes);
+}
+
+void BlockPipeline::entryDone(uint32_t index) {
+    entryDone(0, index);
+}
+
+int BlockPipeline::entryBytes(unsigned archive, uint32_t index, const uint8_t*& bytes) {
     bytes = nullptr;
     if (!shared_) return kMemory;
     Shared& s = *shared_;
-    const uint32_t b = s.archive.blockOf(index);
-    if (b >= s.blocks.size()) return kOk;
+    if (archive >= s.archives.size()) return kFailure;
+    const SevenZipArchive& reader = *s.archives[archive];
+    const uint32_t inArchive = reader.blockOf(index);
+    if (inArchive >= reader.blockCount()) return kOk;
+    const uint32_t b = s.firstBlock[archive] + inArchive;
     Shared::Block& block = s.blocks[b];
-    const uint64_t offset = s.archive.entryOffset(index);
-    const uint64_t end = offset + s.archive.entrySize(index);
+    const uint64_t offset = reader.entryOffset(index);
+    const uint64_t end = offset + reader.entrySize(index);
+    const uint8_t& verdict = s.verdicts[s.entryBase[archive] + index];
 
     // Without helper threads this thread decodes, block by block, when needed.
     while (threads_.empty() && s.nextToClaim <= b && s.decodeNext()) {
@@ -251,7 +341,7 @@ int BlockPipeline::entryBytes(uint32_t index, const uint8_t*& bytes) {
     Locked guard(s.lock);
     auto settled = [&] { return block.phase == Phase::Done || block.phase == Phase::Failed; };
     while (!settled() && block.checked <= index) ::SleepConditionVariableSRW(&s.progress, &s.lock, INFINITE, 0);
-    if (block.checked > index && s.verdicts[index] == Shared::kGood) {
+    if (block.checked > index && verdict == Shared::kGood) {
         bytes = block.buffer.get() + offset;
         return kOk;
     }
@@ -262,10 +352,13 @@ int BlockPipeline::entryBytes(uint32_t index, const uint8_t*& bytes) {
     return kCrc;
 }
 
-void BlockPipeline::entryDone(uint32_t index) {
-    if (!shared_) return;
-    const uint32_t b = shared_->archive.blockOf(index);
-    if (b < shared_->blocks.size() && shared_->blocks[b].lastEntry == index) shared_->release(b);
+void BlockPipeline::entryDone(unsigned archive, uint32_t index) {
+    if (!shared_ || archive >= shared_->archives.size()) return;
+    const SevenZipArchive& reader = *shared_->archives[archive];
+    const uint32_t inArchive = reader.blockOf(index);
+    if (inArchive >= reader.blockCount()) return;
+    const uint32_t b = shared_->firstBlock[archive] + inArchive;
+    if (shared_->blocks[b].lastEntry == index) shared_->release(b);
 }
 
 uint64_t BlockPipeline::peakHeldBytes() const {

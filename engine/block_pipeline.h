@@ -26,8 +26,11 @@
 // entry waits for the rest of its block, and a decode error found there wins
 // over the CRC error (the SDK decodes the whole block before any check).
 //
-// The destructor stops the decoders at their next piece and joins every
-// thread, whatever state the writer left things in. Nothing throws; when no
+// A block of size 0 holds no buffer and counts for none.
+//
+// The destructor stops the decoders at their next piece (of output, or, for a
+// coder chain the SDK decodes whole, of packed input) and joins every thread,
+// whatever state the writer left things in. Nothing throws; when no
 // thread can be started, the writer's own thread decodes each block when it
 // is first needed.
 #pragma once
@@ -47,9 +50,10 @@ namespace lumora {
 class BlockPipeline {
 public:
     struct Settings {
-        unsigned decoders = 1;             // helper threads (at most one per block)
-        uint64_t memoryBudget = 0;         // bytes of block buffers held at once
-        size_t piece = size_t(256) << 10;  // bytes decoded between two hand-overs
+        unsigned decoders = 1;              // helper threads (at most one per block)
+        unsigned decodersWhileWriting = 0;  // of those, decoding at once after startWriting (0: all)
+        uint64_t memoryBudget = 0;          // bytes of block buffers held at once
+        size_t piece = size_t(256) << 10;   // bytes decoded between two hand-overs
         SevenZipBlockDecoder::Mode mode = SevenZipBlockDecoder::Mode::InPieces;
     };
 
@@ -57,16 +61,29 @@ public:
     // one (and at most one per block), and a budget of kParallelBudget, or the largest block when that
     // is larger.
     static Settings defaultSettings(const SevenZipArchive& archive);
+    // The same over several archives; with `writerWaits`, one decoder per
+    // processor until startWriting().
+    static Settings defaultSettings(const std::vector<const SevenZipArchive*>& archives, bool writerWaits);
     static constexpr uint64_t kParallelBudget = uint64_t(160) << 20;
 
-    // `archive` is open and outlives the pipeline. Decoding starts at once.
+    // `archive` is open and outlives the pipeline. Decoding starts at once,
+    // and the writer counts as started.
     BlockPipeline(const SevenZipArchive& archive, const Settings& settings);
+    // The archives are open and outlive the pipeline; entries are asked for
+    // archive by archive in this order. Decoding starts at once.
+    BlockPipeline(const std::vector<const SevenZipArchive*>& archives, const Settings& settings);
     ~BlockPipeline();
     BlockPipeline(const BlockPipeline&) = delete;
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
+    // From now on, at most decodersWhileWriting decoders at a time.
+    void startWriting();
+
+    // Entry `index` of the first (or only) archive, and of archive `archive`.
     int entryBytes(uint32_t index, const uint8_t*& bytes);
     void entryDone(uint32_t index);
+    int entryBytes(unsigned archive, uint32_t index, const uint8_t*& bytes);
+    void entryDone(unsigned archive, uint32_t index);
 
     // The most bytes of block buffers held at once so far, and how many
     // buffers that was.

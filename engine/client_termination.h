@@ -5,8 +5,10 @@
 // as they are now, then waits until those processes have ended, at most
 // kClientExitWaitMs in all, so the unpack does not race a client that still
 // holds its files. Nothing is reported; processes that cannot be opened are
-// skipped. The caller sets both context fields first: the folder being
-// installed into and the site folder derived from the installer's file name.
+// skipped. The install worker calls it once released, so a client is ended
+// only for an install that passed the window's checks, and the wait does not
+// hold up the window. Both context fields are set before the release: the
+// folder being installed into and the site folder from the installer's file name.
 //
 // The debug privilege is not enabled: the elevated installer opens the same
 // user's processes in its own session without it, and a privilege enabled in

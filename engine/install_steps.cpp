@@ -5,6 +5,8 @@
 #include "engine/archive_extraction.h"
 #include "engine/install_recovery.h"
 #include "engine/install_transaction.h"
+#include "engine/payload_decoding.h"
+#include "engine/install_record.h"
 #include "engine/payload_files.h"
 #include "engine/recording_output.h"
 #include "engine/update_removal.h"
@@ -34,11 +36,11 @@ void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* tex
     context.display.post(context.window, std::move(request));
 }
 
-// Unpacks one payload resource where the module maps it, into `output` when
-// one is given. Returns the extraction result, or -1 when the resource is
-// missing.
+// Unpacks one payload resource where the module maps it, into
+// `transaction` when one is given. Returns the extraction result, or -1 when
+// the resource is missing.
 int unpackResource(InstallContext& context, int resourceId, const std::wstring& folder, UINT message,
-                   EntryOutput* output, bool* resourceMissing = nullptr) {
+                   EntryOutput* output, PayloadDecoding* decoding, bool* resourceMissing = nullptr) {
     const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
     if (resourceMissing) *resourceMissing = !archive;
     if (!archive) return -1;
@@ -46,6 +48,7 @@ int unpackResource(InstallContext& context, int resourceId, const std::wstring& 
     UnzipOptions options;
     options.output = output;
     options.stop = &context.stopRequested;
+    if (decoding) options.prepared = decoding->archive(resourceId);
     return unzip_7z_file(archive, folder, context.window, message, options);
 }
 
@@ -109,9 +112,9 @@ namespace {
 // The site package into `output` (the transaction itself, or what records
 // into it); `transaction` is rolled back on failure.
 bool installSitePackageInto(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
-                            EntryOutput* output) {
+                            EntryOutput* output, PayloadDecoding* decoding) {
     bool missing = false;
-    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, output, &missing);
+    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, output, decoding, &missing);
     if (missing) return false;
     if (result != 0) {
         rollBack(transaction);
@@ -125,11 +128,12 @@ bool installSitePackageInto(InstallContext& context, const std::wstring& folder,
 
 }  // namespace
 
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction) {
-    return installSitePackageInto(context, folder, transaction, transaction);
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
+                        PayloadDecoding* decoding) {
+    return installSitePackageInto(context, folder, transaction, transaction, decoding);
 }
 
-void RunInstall(InstallContext& context) {
+void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     // The window picks the label (page mode or the small bar) and puts its
     // own shownPercent on the bar; page mode only exists outside update mode.
     show(context, DisplayRequest::Kind::ShowStartState, context.updateMode ? L"正在更新1%..." : L"正在安装1%...");
@@ -151,7 +155,7 @@ void RunInstall(InstallContext& context) {
     InstallRecord previous;
     const bool havePrevious =
         recovered && readInstallRecord(context.installDir + L"\\bin\\" + kRecordFileName, previous);
-    if (!recovered || !installSitePackageInto(context, context.installDir, &transaction, &recording)) {
+    if (!recovered || !installSitePackageInto(context, context.installDir, &transaction, &recording, decoding)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
@@ -159,7 +163,8 @@ void RunInstall(InstallContext& context) {
         return;
     }
 
-    int result = unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &recording);
+    int result =
+        unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &recording, decoding);
     // Files of the earlier install that this payload no longer has go with
     // this transaction; the record then lists what stands after the commit.
     if (result == 0 && havePrevious)

@@ -1,6 +1,8 @@
 #include "engine/install_worker.h"
 
+#include "engine/client_termination.h"
 #include "engine/install_steps.h"
+#include "engine/payload_decoding.h"
 
 namespace lumora {
 
@@ -18,6 +20,9 @@ unsigned __stdcall InstallWorkerProc(void* argument) {
     auto* context = static_cast<InstallContext*>(argument);
     if (!context) return 0;
     PrepareEntryCounts(*context);
+    // The blocks decode from now on, while the window waits; a return before
+    // the release discards them (the decoders stop at their next piece).
+    PayloadDecoding decoding(context->resourceModule);
 
     // Without a working event there is no release to wait for: install nothing.
     if (::WaitForSingleObject(context->installGoEvent, INFINITE) != WAIT_OBJECT_0) return 0;
@@ -25,7 +30,12 @@ unsigned __stdcall InstallWorkerProc(void* argument) {
 
     // Window timers belong to the UI thread: the window starts and stops them.
     postTimer(*context, DisplayRequest::Kind::StartTimer, TIMER_CREEP, 1600);
-    RunInstall(*context);
+    // Clients are ended only now, for an install that passed the window's
+    // folder and free-space checks; the wait for their exit happens here, so
+    // the window keeps painting its progress page meanwhile.
+    TerminateClientProcesses(*context);
+    decoding.startWriting();
+    RunInstall(*context, decoding.ready() ? &decoding : nullptr);
     postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_CREEP);
     postTimer(*context, DisplayRequest::Kind::StopTimer, TIMER_FRAME);
     return 0;

@@ -42,12 +42,17 @@ void generateCrcTableOnce() {
 
 // The SDK's look-in stream over bytes in memory: Look hands out a pointer
 // into them, so the archive is never copied. Positions past the end read as
-// the end of the stream, as a file would.
+// the end of the stream, as a file would. With a `lookLimit`, Look hands out
+// at most that many bytes at a time (the SDK's decoders ask again for more),
+// and a `stop` is asked before each: the SDK's decoding loops end on the
+// first Look that fails.
 struct MemoryLookStream {
     ILookInStream vt;
     const Byte* data;
     size_t size;
     UInt64 position = 0;
+    size_t lookLimit = 0;  // 0: no limit
+    const DecodeStop* stop = nullptr;
 
     MemoryLookStream(const void* bytes, size_t length) : data(static_cast<const Byte*>(bytes)), size(length) {
         vt.Look = look;
@@ -61,6 +66,11 @@ struct MemoryLookStream {
     }
     static SRes look(ILookInStreamPtr p, const void** buf, size_t* length) {
         MemoryLookStream& s = self(p);
+        if (s.stop && (*s.stop)()) {
+            *length = 0;
+            return SZ_ERROR_PROGRESS;
+        }
+        if (s.lookLimit && *length > s.lookLimit) *length = s.lookLimit;
         const size_t left = s.position < s.size ? s.size - static_cast<size_t>(s.position) : 0;
         if (*length > left) *length = left;
         *buf = s.data + (left ? static_cast<size_t>(s.position) : s.size);
@@ -72,7 +82,7 @@ struct MemoryLookStream {
     }
     static SRes read(ILookInStreamPtr p, void* buf, size_t* length) {
         const void* from = nullptr;
-        look(p, &from, length);
+        if (SRes result = look(p, &from, length)) return result;
         if (*length) std::memcpy(buf, from, *length);
         return skip(p, *length);
     }
@@ -179,6 +189,7 @@ struct SevenZipBlockDecoder::State {
     uint32_t block;
     Byte* out;
     size_t size;
+    DecodeStop stop;
 
     int setupResult = SZ_OK;  // a fault found on construction, reported by the first step
     bool whole = true;
@@ -202,8 +213,12 @@ struct SevenZipBlockDecoder::State {
     size_t ready = 0;
     bool finished = false;
 
-    State(const SevenZipArchive::State& a, uint32_t b, Byte* o)
-        : archive(a), block(b), out(o), size(static_cast<size_t>(SzAr_GetFolderUnpackSize(&a.database.db, b))) {
+    State(const SevenZipArchive::State& a, uint32_t b, Byte* o, DecodeStop s)
+        : archive(a),
+          block(b),
+          out(o),
+          size(static_cast<size_t>(SzAr_GetFolderUnpackSize(&a.database.db, b))),
+          stop(s) {
         LzmaDec_CONSTRUCT(&lzmaDecoder);
         Lzma2Dec_CONSTRUCT(&lzma2Decoder);
     }
@@ -370,8 +385,10 @@ struct SevenZipBlockDecoder::State {
         return SZ_OK;
     }
 
-    int stepWhole() {
+    int stepWhole(size_t piece) {
         MemoryLookStream stream(archive.data, archive.size);
+        stream.lookLimit = piece;
+        stream.stop = &stop;
         if (SRes result =
                 SzAr_DecodeFolder(&archive.database.db, block, &stream.vt, archive.database.dataPos, out, size, &kHeap))
             return result;
@@ -381,9 +398,10 @@ struct SevenZipBlockDecoder::State {
     }
 };
 
-SevenZipBlockDecoder::SevenZipBlockDecoder(const SevenZipArchive& archive, uint32_t block, uint8_t* out, Mode mode) {
+SevenZipBlockDecoder::SevenZipBlockDecoder(const SevenZipArchive& archive, uint32_t block, uint8_t* out, Mode mode,
+                                           DecodeStop stop) {
     if (!archive.state_ || block >= archive.blockCount()) return;
-    state_.reset(new (std::nothrow) State(*archive.state_, block, out));
+    state_.reset(new (std::nothrow) State(*archive.state_, block, out, stop));
     if (state_) state_->plan(mode == Mode::InPieces);
 }
 
@@ -394,7 +412,8 @@ int SevenZipBlockDecoder::step(size_t piece) {
     State& s = *state_;
     if (s.finished) return SZ_OK;
     if (s.setupResult != SZ_OK) return s.setupResult;
-    return s.whole ? s.stepWhole() : s.stepInPieces(piece ? piece : 1);
+    if (s.stop()) return SZ_ERROR_PROGRESS;
+    return s.whole ? s.stepWhole(piece) : s.stepInPieces(piece ? piece : 1);
 }
 
 bool SevenZipBlockDecoder::finished() const {

@@ -28,12 +28,20 @@
 // without it the buffer is the dictionary, as in the SDK's own decoding. Blocks the SDK packs as LZMA or LZMA2,
 // optionally followed by the x86 branch filter (what the installer's payload uses), are decoded in pieces with the
 // SDK's LzmaDec/Lzma2Dec and Bra86; any other coder chain is decoded whole by the SDK's SzAr_DecodeFolder in the first
-// step. Results and checks are the ones SzArEx_Extract gives for the block. One decoder is used by one thread at a
-// time; several decoders of one archive may run at once.
+// step, which the decoder feeds its packed input `piece` bytes at a time (all at once for 0). Results and checks are
+// the ones SzArEx_Extract gives for the block. One decoder is used by one thread at a time; several decoders of one
+// archive may run at once.
+//
+// A DecodeStop given to the decoder is asked before each step and, in a
+// chain decoded whole, before each piece of its packed input: once it says
+// stop, the step ends with SZ_ERROR_PROGRESS and the decoder is done. So no
+// chain runs on through a large block after its owner has given up on it
+// (the work between two asks is one piece of packed input, which well
+// compressed data unpacks to many times its size).
 //
 // Results are the decoder's codes (0 = SZ_OK, 1 data error, 2 memory,
-// 3 CRC, 4 unsupported, 11 failure, 16 damaged archive, 17 not an archive,
-// ...). Nothing throws. The decoder's allocators are plain heap allocation.
+// 3 CRC, 4 unsupported, 10 stopped, 11 failure, 16 damaged archive, 17 not
+// an archive, ...). Nothing throws. The decoder's allocators are plain heap allocation.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +87,13 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Asked on the decoding thread whether to give up; `requested` may be null.
+struct DecodeStop {
+    bool (*requested)(void* context) = nullptr;
+    void* context = nullptr;
+    bool operator()() const { return requested && requested(context); }
+};
+
 class SevenZipBlockDecoder {
 public:
     enum class Mode {
@@ -87,7 +102,8 @@ public:
     };
 
     // `out` holds archive.blockSize(block) bytes; both outlive the decoder.
-    SevenZipBlockDecoder(const SevenZipArchive& archive, uint32_t block, uint8_t* out, Mode mode = Mode::InPieces);
+    SevenZipBlockDecoder(const SevenZipArchive& archive, uint32_t block, uint8_t* out, Mode mode = Mode::InPieces,
+                         DecodeStop stop = {});
     ~SevenZipBlockDecoder();
     SevenZipBlockDecoder(const SevenZipBlockDecoder&) = delete;
     SevenZipBlockDecoder& operator=(const SevenZipBlockDecoder&) = delete;

@@ -7,8 +7,13 @@
 
 namespace lumora {
 
-// The running installer's file name (after the last '\'), read as the ANSI
-// module path of at most 255 characters and widened with the ANSI code page.
+// The running installer's full path, read as UTF-16 however long it is (a
+// folder of Chinese names easily passes 255 ANSI bytes); empty when it cannot
+// be read.
+std::wstring ownModulePath();
+
+// The running installer's file name: ownModulePath() after its last '\'.
+// Split in UTF-16, where no character's second byte can pass for a '\'.
 std::wstring ownModuleFileName();
 
 // The site folder for an installer file name.

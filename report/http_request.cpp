@@ -1,6 +1,7 @@
 #include "report/http_request.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "support/system_library.h"
@@ -37,7 +38,9 @@ private:
     BOOL(WINAPI* close_)(HINTERNET);
 };
 
-// Reads up to `record.bodyLength` bytes into a new buffer of exactly that size.
+// Reads up to `record.bodyLength` bytes. When the connection ends early the
+// body is what arrived: bodyLength becomes the number of bytes read and the
+// buffer is cut to it (none when nothing arrived).
 void readBody(HttpRequestRecord& record, HINTERNET request, const WinInetCalls& calls) {
     // A length the process cannot allocate (say 4 GB) leaves no body and a
     // zero length rather than ending the thread.
@@ -46,15 +49,22 @@ void readBody(HttpRequestRecord& record, HINTERNET request, const WinInetCalls& 
         record.bodyLength = 0;
         return;
     }
-    unsigned char* writePosition = record.body.get();
-    DWORD missing = record.bodyLength;
-    while (missing > 0) {
+    DWORD received = 0;
+    while (received < record.bodyLength) {
         DWORD delivered = 0;
-        if (!calls.internetReadFile(request, writePosition, missing, &delivered) || delivered == 0) break;
-        if (delivered > missing) delivered = missing;
-        writePosition += delivered;
-        missing -= delivered;
+        const DWORD missing = record.bodyLength - received;
+        if (!calls.internetReadFile(request, record.body.get() + received, missing, &delivered) || delivered == 0)
+            break;
+        received += delivered < missing ? delivered : missing;
     }
+    if (received == record.bodyLength) return;
+    std::unique_ptr<unsigned char[]> arrived;
+    if (received > 0) {
+        arrived.reset(new (std::nothrow) unsigned char[received]);
+        if (arrived) std::memcpy(arrived.get(), record.body.get(), received);
+    }
+    record.body = std::move(arrived);
+    record.bodyLength = record.body ? received : 0;
 }
 
 void fetch(HttpRequestRecord& record, const WinInetCalls& calls) {

@@ -30,7 +30,8 @@ struct HttpRequestRecord {
     unsigned notifyMessage = 0;             // message number posted on completion
     unsigned statusCode = 404;              // HTTP status; 404 also means "no answer"
     std::unique_ptr<unsigned char[]> body;  // exactly bodyLength bytes, or null
-    unsigned bodyLength = 0;                // Content-Length; 0 when there is no body
+    unsigned bodyLength = 0;                // bytes received: the Content-Length, or fewer when
+                                            // the connection ended early; 0 when there is no body
     std::wstring auxText;                   // not used by the transfer
     int auxValue1 = 0;                      // not used by the transfer
     int auxValue2 = 0;                      // not used by the transfer

@@ -17,9 +17,9 @@ namespace {
 
 std::mutex logLock;
 UniqueHandle logFile;
-std::string logPath;
+std::wstring logPath;
 
-constexpr size_t kPathBytes = 260;
+constexpr size_t kPathChars = MAX_PATH;
 constexpr size_t kMessageBytes = 2048;
 
 void closeLocked() {
@@ -35,47 +35,42 @@ std::string formatLogTime(int day, int month, int year, int hour, int minute, in
     return text;
 }
 
-void openInstallLogAt(const std::string& localAppData, const char* baseName) {
+void openInstallLogAt(const std::wstring& localAppData, const wchar_t* baseName) {
     std::lock_guard<std::mutex> lock(logLock);
     closeLocked();
 
-    // Paths live in 260-byte buffers; a path that does not fit means no log
-    // rather than a cut path that would name some other file.
-    char base[kPathBytes];
-    char folder[kPathBytes];
-    char file[kPathBytes];
-    if (std::snprintf(base, sizeof base, "%s\\Taldo\\Lumora\\", localAppData.c_str()) >= int(sizeof base)) return;
-    if (std::snprintf(folder, sizeof folder, "%sLog", base) >= int(sizeof folder)) return;
-    if (std::snprintf(file, sizeof file, "%s\\%s.log", folder, baseName) >= int(sizeof file)) return;
+    // A path longer than the system's path limit means no log rather than a
+    // cut path that would name some other file.
+    const std::wstring base = localAppData + L"\\Taldo\\Lumora";
+    const std::wstring folder = base + L"\\Log";
+    const std::wstring file = folder + L"\\" + baseName + L".log";
+    if (file.size() >= kPathChars) return;
 
     // The process runs elevated and these folders belong to the user: a level
     // that is a junction or link would carry the delete and the new file
     // anywhere. Every level must be a plain folder, held open (so it cannot be
     // swapped) until the file exists; otherwise this run has no log.
     std::vector<UniqueHandle> held;
-    const std::wstring wideBase = ansiToWide(localAppData);
     for (const wchar_t* level : {L"", L"\\Taldo", L"\\Taldo\\Lumora"}) {
-        held.push_back(holdPlainFolder(wideBase + level));
+        held.push_back(holdPlainFolder(localAppData + level));
         if (!held.back()) return;
     }
-    const std::wstring wideFolder = ansiToWide(folder);
-    if (::GetFileAttributesW(wideFolder.c_str()) == INVALID_FILE_ATTRIBUTES)
-        ::CreateDirectoryW(wideFolder.c_str(), nullptr);
-    held.push_back(holdPlainFolder(wideFolder));
+    if (::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) ::CreateDirectoryW(folder.c_str(), nullptr);
+    held.push_back(holdPlainFolder(folder));
     if (!held.back()) return;
 
     // On Windows, deleting a link removes the link, not its target (Wine
     // differs: docs/wine-notes.md); the new file is then created, never
     // opened, and kept only when it is a plain file with one name.
-    const std::wstring wideFile = ansiToWide(file);
-    ::DeleteFileW(wideFile.c_str());
-    logFile = createPlainFile(wideFile);
+    ::DeleteFileW(file.c_str());
+    logFile = createPlainFile(file);
     if (logFile) logPath = file;
 }
 
-void openInstallLog(const char* baseName) {
-    char localAppData[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData))) {
+// Read as UTF-16: a profile folder may hold characters the ANSI code page cannot.
+void openInstallLog(const wchar_t* baseName) {
+    wchar_t localAppData[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData))) {
         std::lock_guard<std::mutex> lock(logLock);
         closeLocked();
         return;
@@ -107,7 +102,7 @@ void closeInstallLog() {
     closeLocked();
 }
 
-std::string installLogPath() {
+std::wstring installLogPath() {
     std::lock_guard<std::mutex> lock(logLock);
     return logPath;
 }

@@ -2,8 +2,8 @@
 //
 // One type per kind of resource; each closes what it owns when it goes out of
 // scope, so every path out of an operation releases what the operation opened.
-// None of them throws. get() reads the raw value, put() hands out the address
-// of the (released) slot for "out" parameters, release() gives up ownership.
+// The handle owners are the one shared template of raii/unique_resource.h
+// (get, put, release, reset); VARIANT, COM and apartment owners follow here.
 #pragma once
 
 #include <windows.h>
@@ -12,45 +12,15 @@
 
 #include <utility>
 
+#include "raii/unique_resource.h"
+
 namespace lumora {
 
-template <typename T, typename Close, T Empty>
-class UniqueResource {
-public:
-    UniqueResource() = default;
-    explicit UniqueResource(T value) : value_(value) {}
-    ~UniqueResource() { reset(); }
-    UniqueResource(const UniqueResource&) = delete;
-    UniqueResource& operator=(const UniqueResource&) = delete;
-    UniqueResource(UniqueResource&& other) noexcept : value_(other.release()) {}
-    UniqueResource& operator=(UniqueResource&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-
-    T get() const { return value_; }
-    bool valid() const { return Close::valid(value_); }
-    explicit operator bool() const { return valid(); }
-    T* put() {
-        reset();
-        return &value_;
-    }
-    T release() { return std::exchange(value_, Empty); }
-    void reset(T value = Empty) {
-        T old = std::exchange(value_, value);
-        if (Close::valid(old)) Close::close(old);
-    }
-
-private:
-    T value_ = Empty;
-};
+// The shared template (raii/unique_resource.h), under the names this code uses.
+using raii::UniqueResource;
 
 namespace detail {
-// Win32 uses both null and INVALID_HANDLE_VALUE for "no handle".
-struct CloseKernelHandle {
-    static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    static void close(HANDLE h) { ::CloseHandle(h); }
-};
+using raii::CloseKernelHandle;
 // A thread is waited for before its handle is closed: its owner outlives it.
 struct JoinThread {
     static bool valid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
@@ -85,7 +55,7 @@ struct CloseBstr {
 };
 }  // namespace detail
 
-using UniqueHandle = UniqueResource<HANDLE, detail::CloseKernelHandle, nullptr>;
+using raii::UniqueHandle;
 // A thread handle (from _beginthreadex): reset() and the destructor wait for
 // the thread to end, so whatever it borrows must outlive the owner.
 using JoinedThread = UniqueResource<HANDLE, detail::JoinThread, nullptr>;

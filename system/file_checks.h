@@ -26,4 +26,16 @@ inline bool startsWithDriveRoot(const std::wstring& path) {
            path[1] == L':' && path[2] == L'\\';
 }
 
+// The system's full form of `path` (GetFullPathNameW: '/' read as '\', "."
+// and ".." levels resolved, a relative path taken from the current folder);
+// empty when it has none.
+std::wstring fullPathName(const std::wstring& path);
+
+// True when `path` lies below `folder` (a path starting with a drive root, a
+// trailing '\' allowed): the folder, any letter case, then '\' and one or
+// more names, none empty, none made only of dots and spaces ("..", which the
+// system would resolve, and what it trims to that), none holding '/', ':' or
+// a wildcard. Nothing is looked up on disk.
+bool isPlainPathBelow(const std::wstring& folder, const std::wstring& path);
+
 }  // namespace lumora

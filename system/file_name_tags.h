@@ -18,9 +18,8 @@ struct FileNameTags {
 // else the whole piece. Later pieces are ignored; missing pieces give empty tags.
 FileNameTags cutFileNameTags(const std::wstring& fileName);
 
-// The tags of the running program's own file name: the module path in the ANSI
-// code page (at most 255 bytes), the text after its last backslash, widened
-// with the ANSI code page.
+// The tags of the running program's own file name (ownModuleFileName in
+// engine/site_folder.h: read in UTF-16, whole).
 FileNameTags installerFileNameTags();
 
 }  // namespace lumora

@@ -16,15 +16,16 @@ extern const wchar_t kRunKey[];
 
 // Worker thread, once, after a good unpack. In this order:
 //  1. clientExePath = installDir + "\bin\Lumora.exe";
-//  2. site identification (InstallSiteZip, which runs removeSiteRegistration
-//     for a site it identifies);
+//  2. site identification (InstallSiteZip); for a site it identifies, the
+//     earlier site locale is read, then removeSiteRegistration runs;
 //  3. the client's desktop and Programs shortcuts ("Lumora"), its uninstall
 //     entry "Lumora" and its "卸载.lnk";
 //  4. with a site display name: SetControlText "runlumorabtn" = "立即启动<name>";
 //  5. for a branded site (code not "lumo" in any case, name and code found):
 //     siteExePath = installDir\<siteFolder>\<siteFolder>.exe and, only when that
 //     file exists, the same shortcuts and entry (key siteFolder) for it;
-//  6. writeProductKeys (and the report for the product's own site);
+//  6. writeProductKeys with that earlier locale (and the report for the
+//     product's own site);
 //  7. StartTimer TIMER_FINISH, 20 ms.
 // Display changes go through context.display to context.window, in order.
 void finishInstall(InstallContext& context);
@@ -52,13 +53,16 @@ struct FinishPageOptions {
 
 // UI thread, after finishInstall (context.installFinished set). In this order:
 //  1. when runClient is selected or in update mode: opens siteExePath when that
-//     file exists, else clientExePath (SW_SHOW);
+//     file exists, else clientExePath (SW_SHOW); when this process is
+//     elevated, only a path below installDir (isPlainPathBelow, both as
+//     fullPathName resolves them);
 //  2. when autoStart exists: writes (selected) or deletes (not selected) the
 //     value "lumo" = clientExePath in double quotes, of kRunKey;
 //  3. when showFeatures exists and is selected or in update mode: opens
 //     kFeaturesPageUrl with the "IEXPLORE" program that App Paths names
 //     (app_paths.h), or, when there is none or it does not start, with the
-//     URL's association (the default browser);
+//     URL's association (openPageForUser: the user's default browser, or,
+//     elevated without a desktop shell, the machine-wide one);
 //  4. posts WM_CLOSE to context.window.
 // What is started goes through startForUser (user_launch.h): it runs as the
 // user, not with the installer's administrator token, and nothing is ever

@@ -29,8 +29,13 @@ void finishInstall(InstallContext& context) {
     context.clientExePath = context.installDir + L"\\bin\\Lumora.exe";
     const std::wstring clientUninstaller = context.installDir + L"\\bin\\UnInstall.exe";
 
+    // The site's earlier registration is removed once the site is identified
+    // (both code and name found), but its language is read first: an update
+    // carries it over.
     std::wstring displayName;
-    InstallSiteZip(context, displayName, removeSiteRegistration);
+    const bool identified = InstallSiteZip(context, displayName, nullptr) && !displayName.empty();
+    const std::wstring siteLocale = earlierSiteLocale(context.siteCode);
+    if (identified) removeSiteRegistration(context, displayName, context.siteCode);
 
     registerApplication(AppEntry{context.clientExePath, kProductName, kProductName}, clientUninstaller);
 
@@ -48,7 +53,7 @@ void finishInstall(InstallContext& context) {
             registerApplication(AppEntry{context.siteExePath, displayName, context.siteFolder}, siteUninstaller);
     }
 
-    writeProductKeys(context, context.siteCode);
+    writeProductKeys(context, context.siteCode, siteLocale);
 
     context.display.post(context.window, DisplayRequest{DisplayRequest::Kind::StartTimer, 20, TIMER_FINISH, L"", L""});
 }

@@ -37,7 +37,19 @@ bool namesProgram(std::wstring command, const std::wstring& program) {
 // (or when it does not start) the page opens with the URL's own association.
 void openFeaturesPage() {
     const std::wstring iexplore = iexploreProgram();
-    if (iexplore.empty() || !startForUser(iexplore, kFeaturesPageUrl)) startForUser(kFeaturesPageUrl);
+    if (iexplore.empty() || !startForUser(iexplore, kFeaturesPageUrl)) openPageForUser(kFeaturesPageUrl);
+}
+
+// Elevated, a program is started only from below the install folder, which
+// the installer made its own: a program anywhere else could be the user's
+// choice, run with administrator rights. The paths it is given are built
+// there (finishInstall), so this refuses only a path that went wrong. Both
+// are compared as the system resolves them (a folder typed with '/' is fine),
+// and the program is started by the path that was checked. Empty: refused.
+std::wstring programToStart(const InstallContext& context, const std::wstring& program) {
+    if (!processIsElevated()) return program;
+    const std::wstring full = fullPathName(program);
+    return isPlainPathBelow(fullPathName(context.installDir), full) ? full : std::wstring();
 }
 
 }  // namespace
@@ -56,7 +68,8 @@ void commitFinishPage(InstallContext& context, const FinishPageOptions& options)
         const std::wstring& program = !context.siteExePath.empty() && fileExists(context.siteExePath)
                                           ? context.siteExePath
                                           : context.clientExePath;
-        if (!program.empty()) startForUser(program);
+        const std::wstring checked = programToStart(context, program);
+        if (!checked.empty()) startForUser(checked);
     }
 
     if (options.autoStart.has_value()) {

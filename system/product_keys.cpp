@@ -45,9 +45,17 @@ void removeEmptyMakerKeys() {
     regDeleteKeyIfEmpty(HKEY_CURRENT_USER, L"Software\\Taldo");
 }
 
-void writeProductKeys(const InstallContext& context, const std::wstring& siteCode, const FileNameTags& tags,
-                      ReportSender sendReport) {
+std::wstring earlierSiteLocale(const std::wstring& siteCode) {
+    if (siteCode.empty()) return {};
+    DWORD type = REG_NONE;
+    const std::wstring locale = regGetUserString(std::wstring(kSiteKeysParent) + L"\\" + siteCode, L"locale", &type);
+    return type == REG_SZ && (locale == L"hans" || locale == L"hant") ? locale : std::wstring();
+}
+
+void writeProductKeys(const InstallContext& context, const std::wstring& siteCode,
+                      const std::wstring& earlierSiteLocale, const FileNameTags& tags, ReportSender sendReport) {
     const std::wstring locale = context.traditionalChinese ? L"hant" : L"hans";
+    const std::wstring siteLocale = context.updateMode && !earlierSiteLocale.empty() ? earlierSiteLocale : locale;
 
     if (createMakerKey()) {
         regCreateSubkey(HKEY_CURRENT_USER, L"Software\\Taldo", kProductName);
@@ -71,7 +79,7 @@ void writeProductKeys(const InstallContext& context, const std::wstring& siteCod
     const std::wstring siteKey = std::wstring(kSiteKeysParent) + L"\\" + siteCode;
     regSetString(HKEY_CURRENT_USER, siteKey, L"AppName", context.siteExePath);
     regSetString(HKEY_CURRENT_USER, siteKey, L"InstallDir", context.installDir);
-    regSetString(HKEY_CURRENT_USER, siteKey, L"locale", locale);
+    regSetString(HKEY_CURRENT_USER, siteKey, L"locale", siteLocale);
     regSetString(HKEY_CURRENT_USER, siteKey, L"status", L"1");
     writeTags(siteKey, tags);
 }

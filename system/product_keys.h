@@ -28,16 +28,19 @@ using ReportSender = void (*)(const std::string& channel);
 //  2. sendReport(tuipartner + "_" + intronum) when siteCode is "lumo" in any
 //     letter case, and only then;
 //  3. for any other non-empty siteCode, the site key: AppName (siteExePath),
-//     InstallDir, locale (in update mode too), status "1", then tuipartner and
-//     intronum when not empty.
+//     InstallDir, locale, status "1", then tuipartner and intronum when not
+//     empty. The site's locale in update mode is `earlierSiteLocale`, the
+//     value the key held before this install (the update hides the language
+//     option, so the option would turn every user back to "hans"); from the
+//     option only in normal mode or when there was no earlier value.
 // All values REG_SZ without terminator; failures are ignored.
-void writeProductKeys(const InstallContext& context, const std::wstring& siteCode, const FileNameTags& tags,
-                      ReportSender sendReport);
+void writeProductKeys(const InstallContext& context, const std::wstring& siteCode,
+                      const std::wstring& earlierSiteLocale, const FileNameTags& tags, ReportSender sendReport);
 
 // The same with the tags cut from the running program's own file name.
 inline void writeProductKeys(const InstallContext& context, const std::wstring& siteCode,
-                             ReportSender sendReport = sendInstallReport) {
-    writeProductKeys(context, siteCode, installerFileNameTags(), sendReport);
+                             const std::wstring& earlierSiteLocale, ReportSender sendReport = sendInstallReport) {
+    writeProductKeys(context, siteCode, earlierSiteLocale, installerFileNameTags(), sendReport);
 }
 
 // What the uninstaller removes of these keys, each only when its InstallDir
@@ -50,5 +53,9 @@ inline void writeProductKeys(const InstallContext& context, const std::wstring& 
 bool removeProductKeys(const std::wstring& installDir);
 bool removeSiteKey(const std::wstring& siteCode, const std::wstring& installDir);
 void removeEmptyMakerKeys();
+
+// The locale the site key of `siteCode` holds now: "hans" or "hant", else
+// empty (no key, no value, another text or type).
+std::wstring earlierSiteLocale(const std::wstring& siteCode);
 
 }  // namespace lumora

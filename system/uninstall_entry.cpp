@@ -17,7 +17,7 @@ bool writeUninstallEntry(const std::wstring& keyName, const std::wstring& uninst
     regSetString(HKEY_LOCAL_MACHINE, key, L"DisplayName", displayName);
     regSetString(HKEY_LOCAL_MACHINE, key, L"DisplayVersion", kProductVersion);
     regSetString(HKEY_LOCAL_MACHINE, key, L"Publisher", kPublisher);
-    regSetString(HKEY_LOCAL_MACHINE, key, L"UninstallString", uninstallerPath);
+    regSetString(HKEY_LOCAL_MACHINE, key, L"UninstallString", L"\"" + uninstallerPath + L"\"");
     return true;
 }
 

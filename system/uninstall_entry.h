@@ -10,9 +10,11 @@ namespace lumora {
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // Creates kUninstallKey\keyName and writes, in this order, DisplayIcon (the
-// uninstaller), DisplayName, DisplayVersion ("2.7.9.8"), Publisher
-// ("Taldo网络") and UninstallString (the uninstaller, unquoted), all REG_SZ
-// without terminator. Write failures are not reported: always true.
+// uninstaller's path), DisplayName, DisplayVersion ("2.7.9.8"), Publisher
+// ("Taldo网络") and UninstallString (the uninstaller's path in double quotes:
+// it is run as a command line, and unquoted, a path with spaces would start
+// at the first of them, C:\Program.exe), all REG_SZ without terminator.
+// Write failures are not reported: always true.
 bool writeUninstallEntry(const std::wstring& keyName, const std::wstring& uninstallerPath,
                          const std::wstring& displayName);
 

@@ -14,12 +14,11 @@
 namespace lumora {
 
 std::wstring defaultInstallDir() {
-    char programFiles[MAX_PATH] = {};
-    std::string path;
-    if (SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles)))
-        path = std::string(programFiles) + "\\";
-    path += "Taldo\\Lumora";
-    return ansiToWide(path);
+    wchar_t programFiles[MAX_PATH] = {};
+    std::wstring path;
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles)))
+        path = std::wstring(programFiles) + L"\\";
+    return path + L"Taldo\\Lumora";
 }
 
 std::wstring productKeyPath() {

@@ -7,8 +7,8 @@
 
 namespace lumora {
 
-// Program Files (CSIDL_PROGRAM_FILES, ANSI) + "\" + "Taldo\Lumora", widened
-// with the ANSI code page; just "Taldo\Lumora" when the shell lookup fails.
+// Program Files (CSIDL_PROGRAM_FILES, read in UTF-16) + "\" + "Taldo\Lumora";
+// just "Taldo\Lumora" when the shell lookup fails.
 std::wstring defaultInstallDir();
 
 // Key of the per-user product values ("Software\Taldo\Lumora\lumo").

@@ -2,7 +2,6 @@
 
 #include <process.h>
 
-#include "engine/client_termination.h"
 #include "engine/install_worker.h"
 #include "engine/site_folder.h"
 #include "report/http_request.h"
@@ -100,8 +99,8 @@ void CLumoInstallMainDailog::OnFinalMessage(HWND hWnd) {
             context.installGoEvent = nullptr;
         }
     } else {
-        // Still installing (closed by the system) or still writing its
-        // temporary archives: it keeps using the context and the event until
+        // Still installing (closed by the system) or still counting the
+        // payload entries: it keeps using the context and the event until
         // the process ends right after the message loop, so both are left to
         // the process exit rather than freed under the running thread.
         context_.release();
@@ -217,12 +216,12 @@ bool CLumoInstallMainDailog::startWorker() {
 
 void CLumoInstallMainDailog::startInstall() {
     InstallContext& context = *context_;
-    // Termination ends clients of this site inside the folder being installed
-    // into, so both are settled first; neither step changes anything on disk.
+    // The worker ends running clients of this site inside the folder being
+    // installed into once it is released, so both are settled here, and an
+    // install the disk check refuses ends no client.
     const std::wstring site = siteFolderFromFileName(ownModuleFileName());
     context.siteFolder = site.empty() ? std::wstring(kProductName) : site;
     context.installDir = pathedit_ ? pathedit_->GetText().str() : context.installDir;
-    TerminateClientProcesses(context);
 
     createFolderChain(context.installDir);
     if (!checkDiskSpace(context.installDir)) return;
@@ -246,6 +245,7 @@ void CLumoInstallMainDailog::startInstall() {
         context.clientWeight = 1500;
         context.shownPercent = 1;
         context.frameIndex = 0;
+        failureShown_ = false;
         context.siteCode.clear();
         context.clientExePath.clear();
         context.siteExePath.clear();
@@ -332,7 +332,12 @@ bool CLumoInstallMainDailog::deferCloseForUpdate() {
     InstallContext& context = *context_;
     if (!context.updateMode || !context.installFinished || closeWaitDone_) return false;
     if (!updateStillWorking(context.workerThread)) return false;
-    closeWaitStart_ = ::GetTickCount();
+    // Stamped by the first deferred close only: later closes while waiting
+    // must not push the bound further out.
+    if (!closeWaitStarted_) {
+        closeWaitStarted_ = true;
+        closeWaitStart_ = ::GetTickCount();
+    }
     ::SetTimer(GetHWND(), kTimerCloseWait, kCloseWaitPollMs, nullptr);
     return true;
 }
@@ -371,6 +376,8 @@ bool CLumoInstallMainDailog::deferCloseWhileInstalling() {
 void CLumoInstallMainDailog::onInstallWatchTick() {
     if (threadRunning(context_->workerThread)) return;
     ::KillTimer(GetHWND(), kTimerInstallWatch);
+    // The worker posts nothing more: what a lost post left queued is carried out now.
+    carryOutQueuedRequests();
     shutdownBlock_.release();
     if (closeAfterInstall_) {
         closeAfterInstall_ = false;

@@ -77,14 +77,19 @@ private:
     void onFrameTick();
     void releaseWorker();
     void showPercent(int32_t value);
-    void carryOutDisplayRequest();
+    void carryOutDisplayRequests(WPARAM through);
+    void carryOutQueuedRequests();
+    void carryOut(const DisplayRequest& request);
+    void stopCreep();
     void enterFinishState();
     void commitFinish();
 
     std::unique_ptr<InstallContext> context_;
-    bool pageMode_ = false;       // the worker's texts go to the progress page, not the small bar
-    bool released_ = false;       // installGoEvent was set for an install
-    bool closeWaitDone_ = false;  // an update's close no longer waits for the worker
+    bool pageMode_ = false;          // the worker's texts go to the progress page, not the small bar
+    bool released_ = false;          // installGoEvent was set for an install
+    bool failureShown_ = false;      // the worker's failure text is showing; the creep stays stopped
+    bool closeWaitDone_ = false;     // an update's close no longer waits for the worker
+    bool closeWaitStarted_ = false;  // closeWaitStart_ holds the first deferred close's time
     DWORD closeWaitStart_ = 0;
     bool closeAfterInstall_ = false;  // closed while installing: close once the worker has ended
     ShutdownBlock shutdownBlock_;     // held from the release until the worker has ended

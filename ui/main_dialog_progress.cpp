@@ -17,7 +17,9 @@ bool CLumoInstallMainDailog::onTimer(UINT_PTR id) {
             onFinishTick();
             return true;
         case TIMER_CREEP:
-            showPercent(creepTarget(context_->shownPercent));
+            // A tick already queued when the failure stopped the timer must not
+            // replace the failure text with a percentage.
+            if (!failureShown_) showPercent(creepTarget(context_->shownPercent));
             return true;
         case TIMER_FRAME:
             onFrameTick();
@@ -83,19 +85,30 @@ LRESULT CLumoInstallMainDailog::HandleCustomMessage(UINT uMsg, WPARAM wParam, LP
     } else if (uMsg == MSG_CLIENT_ENTRY) {
         showPercent(percentForClientEntry(entry, context.siteWeight, context.clientWeight));
     } else if (uMsg == MSG_DISPLAY_REQUEST) {
-        carryOutDisplayRequest();
+        carryOutDisplayRequests(wParam);
         bHandled = true;
         return 0;
     }
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
 }
 
-// One queued request per posted message, so the requests keep their order
-// relative to the progress messages posted between them.
-void CLumoInstallMainDailog::carryOutDisplayRequest() {
-    InstallContext& context = *context_;
+// Every request up to the one this message announces: the requests keep their
+// order relative to the progress messages posted between them, and one whose
+// own post was lost is carried out here, one message late.
+void CLumoInstallMainDailog::carryOutDisplayRequests(WPARAM through) {
     DisplayRequest request{};
-    if (!context.display.pop(request)) return;
+    while (context_->display.popThrough(through, request)) carryOut(request);
+}
+
+// Whatever is still queued: requests whose posts were lost after the last
+// message that arrived.
+void CLumoInstallMainDailog::carryOutQueuedRequests() {
+    DisplayRequest request{};
+    while (context_->display.pop(request)) carryOut(request);
+}
+
+void CLumoInstallMainDailog::carryOut(const DisplayRequest& request) {
+    InstallContext& context = *context_;
     const wchar_t* failure = context.updateMode ? L"更新失败" : L"安装失败";
     switch (request.kind) {
         case DisplayRequest::Kind::ShowStartState:
@@ -109,6 +122,7 @@ void CLumoInstallMainDailog::carryOutDisplayRequest() {
             }
             break;
         case DisplayRequest::Kind::ShowFailure:
+            stopCreep();
             if (pageMode_) {
                 if (setupprogresslab_) setupprogresslab_->SetText(failure);
             } else if (installprogress_) {
@@ -116,6 +130,7 @@ void CLumoInstallMainDailog::carryOutDisplayRequest() {
             }
             break;
         case DisplayRequest::Kind::ShowFailureOnBar:
+            stopCreep();
             if (installprogress_) installprogress_->SetText(failure);
             break;
         case DisplayRequest::Kind::ShowPercent:
@@ -134,6 +149,12 @@ void CLumoInstallMainDailog::carryOutDisplayRequest() {
             ::KillTimer(GetHWND(), request.timerId);
             break;
     }
+}
+
+// The failure text stays: the creep timer would write a percentage over it.
+void CLumoInstallMainDailog::stopCreep() {
+    failureShown_ = true;
+    ::KillTimer(GetHWND(), TIMER_CREEP);
 }
 
 void CLumoInstallMainDailog::onFinishTick() {

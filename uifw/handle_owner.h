@@ -1,63 +1,29 @@
-// Small owners for the Win32 handles the framework opens (it may not use the
-// project's support library): each closes its handle when it goes out of scope.
+// Owners for the Win32 handles the framework opens: the shared template of
+// raii/unique_resource.h (which depends on nothing, as the framework must
+// not), with the GDI and DC kinds only the framework uses.
 #pragma once
 
 #include <windows.h>
 
+#include "raii/unique_resource.h"
+
 namespace uifw {
 
-template <class Handle, class Traits>
-class HandleOwner {
-public:
-    HandleOwner() = default;
-    explicit HandleOwner(Handle handle) : handle_(handle) {}
-    ~HandleOwner() { reset(); }
-    HandleOwner(const HandleOwner&) = delete;
-    HandleOwner& operator=(const HandleOwner&) = delete;
-    HandleOwner(HandleOwner&& other) noexcept : handle_(other.release()) {}
-    HandleOwner& operator=(HandleOwner&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-
-    Handle get() const { return handle_; }
-    bool valid() const { return Traits::valid(handle_); }
-    Handle release() {
-        Handle h = handle_;
-        handle_ = Traits::invalid();
-        return h;
-    }
-    void reset(Handle handle = Traits::invalid()) {
-        if (Traits::valid(handle_)) Traits::close(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = Traits::invalid();
-};
-
-struct FileHandleTraits {
-    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
-    static bool valid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-    static void close(HANDLE h) { ::CloseHandle(h); }
-};
-using UniqueFile = HandleOwner<HANDLE, FileHandleTraits>;
+using UniqueFile = raii::UniqueHandle;
 
 template <class Gdi>
-struct GdiObjectTraits {
-    static Gdi invalid() { return nullptr; }
+struct DeleteGdiObject {
     static bool valid(Gdi h) { return h != nullptr; }
     static void close(Gdi h) { ::DeleteObject(h); }
 };
-using UniqueFont = HandleOwner<HFONT, GdiObjectTraits<HFONT>>;
-using UniqueRegion = HandleOwner<HRGN, GdiObjectTraits<HRGN>>;
-using UniqueBitmap = HandleOwner<HBITMAP, GdiObjectTraits<HBITMAP>>;
+using UniqueFont = raii::UniqueResource<HFONT, DeleteGdiObject<HFONT>, nullptr>;
+using UniqueRegion = raii::UniqueResource<HRGN, DeleteGdiObject<HRGN>, nullptr>;
+using UniqueBitmap = raii::UniqueResource<HBITMAP, DeleteGdiObject<HBITMAP>, nullptr>;
 
-struct DcTraits {
-    static HDC invalid() { return nullptr; }
+struct DeleteDc {
     static bool valid(HDC h) { return h != nullptr; }
     static void close(HDC h) { ::DeleteDC(h); }
 };
-using UniqueMemoryDc = HandleOwner<HDC, DcTraits>;
+using UniqueMemoryDc = raii::UniqueResource<HDC, DeleteDc, nullptr>;
 
 }  // namespace uifw

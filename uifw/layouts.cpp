@@ -128,21 +128,42 @@ void CContainerUI::DoPaint(Canvas& canvas, const RECT& clip) {
     canvas.PopClip();
 }
 
-// --- CVerticalLayoutUI -------------------------------------------------------
+// --- CVerticalLayoutUI and CHorizontalLayoutUI -------------------------------
 
 namespace {
 
-// Shared by both flows: `along` picks the flow axis.
+// The axis a flow stacks its children along, and the one across it, as the
+// members of RECT and SIZE that hold them.
+struct FlowAxis {
+    LONG RECT::*start;        // top (vertical flow) or left
+    LONG RECT::*end;          // bottom or right
+    LONG RECT::*acrossStart;  // left or top
+    LONG RECT::*acrossEnd;    // right or bottom
+    LONG SIZE::*length;       // cy or cx
+    LONG SIZE::*breadth;      // cx or cy
+    int (CControlUI::*fixedBreadth)() const;
+};
+const FlowAxis kVerticalFlow = {
+    &RECT::top, &RECT::bottom, &RECT::left, &RECT::right, &SIZE::cy, &SIZE::cx, &CControlUI::GetFixedWidth};
+const FlowAxis kHorizontalFlow = {
+    &RECT::left, &RECT::right, &RECT::top, &RECT::bottom, &SIZE::cx, &SIZE::cy, &CControlUI::GetFixedHeight};
+
+// One child of the flow, as the first pass measured it.
 struct FlowItem {
     CControlUI* control;
-    int fixed;  // size along the flow, 0 = share
+    LONG fixed;  // size along the flow, 0 = share
 };
 
 }  // namespace
 
-void CVerticalLayoutUI::ArrangeChildren() {
+// Children one after another along the flow: each takes the size it asks for
+// along the flow, those that ask for none share what is left; across the flow
+// each fills the inner rectangle less its padding, or takes its fixed size.
+void CContainerUI::ArrangeFlow(bool vertical) {
+    const FlowAxis& axis = vertical ? kVerticalFlow : kHorizontalFlow;
     const RECT inner = InnerRect();
-    const LONG innerWidth = inner.right - inner.left;
+    const LONG length = inner.*axis.end - inner.*axis.start;
+    const LONG breadth = inner.*axis.acrossEnd - inner.*axis.acrossStart;
     std::vector<FlowItem> items;
     LONG used = 0;
     int sharing = 0;
@@ -150,68 +171,45 @@ void CVerticalLayoutUI::ArrangeChildren() {
         CControlUI* child = children_[static_cast<size_t>(i)];
         if (!IsChildShown(i) || child->IsFloat()) continue;
         const RECT pad = child->GetPadding();
-        const SIZE want = child->EstimateSize({innerWidth - pad.left - pad.right, inner.bottom - inner.top});
-        items.push_back({child, static_cast<int>(want.cy)});
-        used += pad.top + pad.bottom + want.cy;
-        if (want.cy == 0) ++sharing;
+        SIZE available{};
+        available.*axis.length = length;
+        available.*axis.breadth = breadth - pad.*axis.acrossStart - pad.*axis.acrossEnd;
+        const LONG want = child->EstimateSize(available).*axis.length;
+        items.push_back({child, want});
+        used += pad.*axis.start + pad.*axis.end + want;
+        if (want == 0) ++sharing;
     }
     if (items.size() > 1) used += childPadding_ * static_cast<LONG>(items.size() - 1);
-    LONG free = (inner.bottom - inner.top) - used;
+    LONG free = length - used;
     if (free < 0) free = 0;
-    LONG y = inner.top;
+    LONG at = inner.*axis.start;
     for (const FlowItem& item : items) {
         const RECT pad = item.control->GetPadding();
-        LONG height = item.fixed;
-        if (height == 0 && sharing > 0) {
-            height = free / sharing;
-            free -= height;
+        LONG size = item.fixed;
+        if (size == 0 && sharing > 0) {
+            size = free / sharing;
+            free -= size;
             --sharing;
         }
-        y += pad.top;
-        const LONG fixedWidth = item.control->GetFixedWidth();
-        const LONG left = inner.left + pad.left;
-        const LONG right = fixedWidth > 0 ? left + fixedWidth : inner.right - pad.right;
-        item.control->SetPos({left, y, right, y + height});
-        y += height + pad.bottom + childPadding_;
+        at += pad.*axis.start;
+        const LONG fixedBreadth = (item.control->*axis.fixedBreadth)();
+        RECT place{};
+        place.*axis.start = at;
+        place.*axis.end = at + size;
+        place.*axis.acrossStart = inner.*axis.acrossStart + pad.*axis.acrossStart;
+        place.*axis.acrossEnd =
+            fixedBreadth > 0 ? place.*axis.acrossStart + fixedBreadth : inner.*axis.acrossEnd - pad.*axis.acrossEnd;
+        item.control->SetPos(place);
+        at += size + pad.*axis.end + childPadding_;
     }
 }
 
-// --- CHorizontalLayoutUI -----------------------------------------------------
+void CVerticalLayoutUI::ArrangeChildren() {
+    ArrangeFlow(true);
+}
 
 void CHorizontalLayoutUI::ArrangeChildren() {
-    const RECT inner = InnerRect();
-    const LONG innerHeight = inner.bottom - inner.top;
-    std::vector<FlowItem> items;
-    LONG used = 0;
-    int sharing = 0;
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI* child = children_[static_cast<size_t>(i)];
-        if (!IsChildShown(i) || child->IsFloat()) continue;
-        const RECT pad = child->GetPadding();
-        const SIZE want = child->EstimateSize({inner.right - inner.left, innerHeight - pad.top - pad.bottom});
-        items.push_back({child, static_cast<int>(want.cx)});
-        used += pad.left + pad.right + want.cx;
-        if (want.cx == 0) ++sharing;
-    }
-    if (items.size() > 1) used += childPadding_ * static_cast<LONG>(items.size() - 1);
-    LONG free = (inner.right - inner.left) - used;
-    if (free < 0) free = 0;
-    LONG x = inner.left;
-    for (const FlowItem& item : items) {
-        const RECT pad = item.control->GetPadding();
-        LONG width = item.fixed;
-        if (width == 0 && sharing > 0) {
-            width = free / sharing;
-            free -= width;
-            --sharing;
-        }
-        x += pad.left;
-        const LONG fixedHeight = item.control->GetFixedHeight();
-        const LONG top = inner.top + pad.top;
-        const LONG bottom = fixedHeight > 0 ? top + fixedHeight : inner.bottom - pad.bottom;
-        item.control->SetPos({x, top, x + width, bottom});
-        x += width + pad.right + childPadding_;
-    }
+    ArrangeFlow(false);
 }
 
 // --- CTabLayoutUI ------------------------------------------------------------

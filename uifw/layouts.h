@@ -46,6 +46,8 @@ protected:
     // Arranges the flow children; the base stacks nothing (floats only).
     virtual void ArrangeChildren();
     virtual bool IsChildShown(int index) const;
+    // The arrangement of the vertical (true) and horizontal layouts.
+    void ArrangeFlow(bool vertical);
 
     std::vector<CControlUI*> children_;
     RECT inset_ = {0, 0, 0, 0};

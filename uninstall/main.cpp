@@ -32,7 +32,7 @@ DWORD runAsInstalled(const lumora::UninstallArguments& arguments) {
     const std::wstring self = ownPath();
     lumora::WorkingCopy copy;
     if (self.empty() || !lumora::makeWorkingCopy(self, copy)) {
-        lumora::openInstallLog("uninstall_log");
+        lumora::openInstallLog(L"uninstall_log");
         lumora::logUninstall(L"no working copy could be made: nothing removed");
         lumora::closeInstallLog();
         return lumora::kExitFailed;
@@ -43,7 +43,7 @@ DWORD runAsInstalled(const lumora::UninstallArguments& arguments) {
 }
 
 DWORD runAsWorkingCopy(HINSTANCE instance, const lumora::UninstallArguments& arguments) {
-    lumora::openInstallLog("uninstall_log");
+    lumora::openInstallLog(L"uninstall_log");
     lumora::UninstallJob job;
     job.uninstallerPath = arguments.from;
     const std::wstring self = ownPath();

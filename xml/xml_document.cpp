@@ -1,5 +1,6 @@
 #include "xml/xml_document.h"
 
+#include "raii/unique_resource.h"
 #include "xml/xml_parser.h"
 
 #include <windows.h>
@@ -9,28 +10,11 @@
 namespace lumora {
 namespace {
 
-// Owns a file handle for the length of one read (xml/ stands alone, so it
-// keeps its own small owner).
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (valid()) ::CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 enum class ReadResult { Ok, Unreadable, TooLarge };
 
 ReadResult readWholeFile(const std::wstring& path, std::string& bytes) {
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const raii::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return ReadResult::Unreadable;
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) return ReadResult::Unreadable;

@@ -12,6 +12,13 @@ bool isSpace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
 
+// What editors and transfers leave after the last line of a file: NUL bytes
+// of a padded block, an MS-DOS end-of-file mark (Ctrl-Z), white space
+// including form feed and vertical tab. Read as nothing after the root element.
+bool isTrailingPadding(wchar_t c) {
+    return isSpace(c) || c == L'\0' || c == 0x1A || c == L'\f' || c == L'\v';
+}
+
 bool isNameStart(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || c >= 0x80;
 }
@@ -86,7 +93,8 @@ private:
         pos_ = end;
         if (open_.empty()) {
             for (wchar_t c : raw) {
-                if (!isSpace(c)) return XmlError::Malformed;  // text outside the root element
+                const bool ignored = rootSeen_ ? isTrailingPadding(c) : isSpace(c);
+                if (!ignored) return XmlError::Malformed;  // text outside the root element
             }
             return XmlError::None;
         }

@@ -10,7 +10,7 @@ import struct
 import subprocess
 import sys
 
-from write_copy_7z import write_copy_7z
+from write_copy_7z import write_copy_7z, write_copy_blocks_7z
 
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
@@ -164,3 +164,24 @@ bad_names = ["../evil.txt", "sub/../../evil.txt", "..\\evil.txt", ".../evil.txt"
              "\\evil.txt", "C:\\evil.txt", "C:evil.txt", "sub/.. /evil.txt", "sub/COM1.txt"]
 for i, name in enumerate(bad_names, 1):
     write_copy_7z(os.path.join(out, "traversal%d.7z" % i), [("ok.txt", b"ok"), (name, b"evil")])
+
+# zeroblock.7z: a block of unpacked size 0 that lists two empty files, between
+# two blocks with bytes.
+write_copy_blocks_7z(os.path.join(out, "zeroblock.7z"), [
+    [("data/first.txt", b"first block\r\n" * 40)],
+    [("empty/a.txt", b""), ("empty/b.txt", b"")],
+    [("data/second.txt", b"second block\r\n" * 60), ("data/third.txt", b"third\r\n")],
+])
+
+# chain_*.7z: one block each, packed with the coder chains the decoder hands
+# whole to the SDK (its payload chain, LZMA2 + BCJ, it decodes in pieces).
+rng = random.Random(13)
+put("code.bin", x86_like(12000))
+put("text.txt", b"".join(b"%d lumora chain line %d\r\n" % (rng.randrange(10 ** 9), n) for n in range(600)))
+for name, methods in (("copy", ["-m0=Copy"]), ("delta", ["-m0=LZMA", "-mf=Delta:4"]),
+                      ("arm64", ["-m0=LZMA2", "-mf=ARM64"]), ("bcj2", ["-mf=BCJ2"])):
+    target = os.path.join(out, "chain_%s.7z" % name)
+    if os.path.exists(target):
+        os.remove(target)
+    subprocess.run(["7z", "a", "-t7z", "-ms=on", "-bd", "-bso0", "-bsp0", *methods, target, "."], cwd=stage, check=True)
+shutil.rmtree(stage)

@@ -20,8 +20,7 @@ using Mode = SevenZipBlockDecoder::Mode;
 // bytes it has declared final must not change later: each is kept as it was
 // when it became final and compared with the end result. Returns the block,
 // or the failing code in `result`.
-std::vector<uint8_t> decodeBlock(const SevenZipArchive& archive, uint32_t block, Mode mode, size_t piece,
-                                 int& result) {
+std::vector<uint8_t> decodeBlock(const SevenZipArchive& archive, uint32_t block, Mode mode, size_t piece, int& result) {
     std::vector<uint8_t> out(archive.blockSize(block));
     SevenZipBlockDecoder decoder(archive, block, out.data(), mode);
     std::vector<uint8_t> seen;
@@ -100,6 +99,70 @@ TEST(SevenZipArchiveTest, BlocksDecodedInPiecesEqualTheWholeBlockDecoding) {
         for (uint32_t i = 0; i < archive.entryCount(); ++i) {
             if (archive.blockOf(i) != SevenZipArchive::kNoBlock) continue;
             EXPECT_EQ(archive.entrySize(i), 0u);
+        }
+    }
+}
+
+// A stop that counts how often it is asked and says stop from the
+// `stopAt`-th time on (never for 0).
+struct CountingStop {
+    unsigned asked = 0;
+    unsigned stopAt = 0;
+    static bool requested(void* self) {
+        CountingStop& s = *static_cast<CountingStop*>(self);
+        ++s.asked;
+        return s.stopAt != 0 && s.asked >= s.stopAt;
+    }
+    DecodeStop stop() { return {requested, this}; }
+};
+
+int stepToTheEnd(SevenZipBlockDecoder& decoder, size_t piece) {
+    int result = 0;
+    while (result == 0 && !decoder.finished()) result = decoder.step(piece);
+    return result;
+}
+
+TEST(SevenZipArchiveTest, EveryCoderChainStopsBetweenPiecesWhenAsked) {
+    // Copy, LZMA + Delta, LZMA2 + ARM64 and BCJ2 go to the SDK whole; the
+    // payload's chain is decoded in pieces, or whole when asked.
+    struct Chain {
+        const wchar_t* fixture;
+        Mode mode;
+    } chains[] = {
+        {L"CHAIN_COPY", Mode::InPieces}, {L"CHAIN_DELTA", Mode::InPieces}, {L"CHAIN_ARM64", Mode::InPieces},
+        {L"CHAIN_BCJ2", Mode::InPieces}, {L"MULTIBLOCK", Mode::InPieces},  {L"MULTIBLOCK", Mode::Whole},
+    };
+    constexpr size_t kPiece = 512;
+    for (const Chain& chain : chains) {
+        SevenZipArchive archive;
+        const PayloadView bytes = test::fixture(chain.fixture);
+        ASSERT_EQ(archive.open(bytes.data, bytes.size), 0);
+        ASSERT_GT(archive.blockCount(), 0u);
+        for (uint32_t b = 0; b < archive.blockCount(); ++b) {
+            SCOPED_TRACE(std::wstring(chain.fixture) + (chain.mode == Mode::Whole ? L" whole, block " : L", block ") +
+                         std::to_wstring(b));
+            // Never stopped: the block as the archive's CRCs have it, with
+            // the stop asked piece by piece, not once for the block.
+            std::vector<uint8_t> whole(archive.blockSize(b));
+            CountingStop never;
+            SevenZipBlockDecoder decoder(archive, b, whole.data(), chain.mode, never.stop());
+            ASSERT_EQ(stepToTheEnd(decoder, kPiece), 0);
+            for (uint32_t i = 0; i < archive.entryCount(); ++i) {
+                if (archive.blockOf(i) != b) continue;
+                EXPECT_EQ(archive.checkEntry(i, whole.data() + archive.entryOffset(i)), 0) << i;
+            }
+            EXPECT_GE(never.asked, 3u);
+
+            // Stopped the third time it is asked: the decoding ends right
+            // there, short of the whole block.
+            std::vector<uint8_t> part(whole.size(), 0xA5);
+            CountingStop third;
+            third.stopAt = 3;
+            SevenZipBlockDecoder stopped(archive, b, part.data(), chain.mode, third.stop());
+            EXPECT_EQ(stepToTheEnd(stopped, kPiece), 10);  // SZ_ERROR_PROGRESS
+            EXPECT_FALSE(stopped.finished());
+            EXPECT_EQ(third.asked, 3u);
+            EXPECT_TRUE(part != whole);
         }
     }
 }

@@ -49,7 +49,7 @@ ScratchFolder::~ScratchFolder() {
 ScopedInstallLog::ScopedInstallLog(const std::wstring& folder) {
     ::CreateDirectoryW((folder + L"\\Taldo").c_str(), nullptr);
     ::CreateDirectoryW((folder + L"\\Taldo\\Lumora").c_str(), nullptr);
-    openInstallLogAt(wideToAnsi(folder));
+    openInstallLogAt(folder);
     path_ = installLogPath();
 }
 
@@ -58,7 +58,7 @@ ScopedInstallLog::~ScopedInstallLog() {
 }
 
 std::string ScopedInstallLog::text() const {
-    return readFile(ansiToWide(path_));
+    return readFile(path_);
 }
 
 PayloadView fixture(const wchar_t* name) {

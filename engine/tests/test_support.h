@@ -36,7 +36,7 @@ public:
     std::string text() const;  // ANSI bytes as written
 
 private:
-    std::string path_;
+    std::wstring path_;
 };
 
 using UniqueFile = UniqueHandle;

@@ -7,6 +7,11 @@ come after their files.
     entries: list of (name, bytes) for files and (name, None) for folders,
     in archive order; a third item, when present, is the entry's attribute
     word (else 0x20 for files, 0x10 for folders).
+
+    write_copy_blocks_7z(path, blocks)
+    blocks: list of blocks, each a list of (name, bytes) files stored in that
+    block, empty ones included (a block may be all empty files, of unpacked
+    size 0, which no packer writes).
 """
 import struct
 import zlib
@@ -72,3 +77,30 @@ def write_copy_7z(path, entries):
     signature = b"7z\xBC\xAF\x27\x1C\x00\x04" + struct.pack("<I", zlib.crc32(start)) + start
     with open(path, "wb") as out:
         out.write(signature + packed + bytes(header))
+
+
+def write_copy_blocks_7z(path, blocks):
+    files = [entry for block in blocks for entry in block]
+    header = bytearray(b"\x01\x04")  # Header, MainStreamsInfo
+    packed = [b"".join(data for _, data in block) for block in blocks]
+    header += b"\x06" + _number(0) + _number(len(blocks))  # PackInfo: a stream per block
+    header += b"\x09" + b"".join(_number(len(p)) for p in packed) + b"\x00"
+    header += b"\x07\x0B" + _number(len(blocks)) + b"\x00"  # UnpackInfo: not external
+    header += b"\x01\x01\x00" * len(blocks)  # each: one coder, copy
+    header += b"\x0C" + b"".join(_number(len(p)) for p in packed) + b"\x00"
+    header += b"\x08\x0D" + b"".join(_number(len(block)) for block in blocks)  # SubStreamsInfo
+    sizes = b"".join(_number(len(data)) for block in blocks for _, data in block[:-1])
+    if sizes:
+        header += b"\x09" + sizes
+    header += b"\x0A\x01" + b"".join(struct.pack("<I", zlib.crc32(data)) for _, data in files)
+    header += b"\x00\x00"  # end of SubStreamsInfo, of MainStreamsInfo
+    header += b"\x05" + _number(len(files))  # FilesInfo
+    names = b"\x00" + b"".join(name.encode("utf-16-le") + b"\x00\x00" for name, _ in files)
+    header += b"\x11" + _number(len(names)) + names
+    header += b"\x00\x00"  # end of FilesInfo, of Header
+
+    data = b"".join(packed)
+    start = struct.pack("<QQI", len(data), len(header), zlib.crc32(bytes(header)))
+    signature = b"7z\xBC\xAF\x27\x1C\x00\x04" + struct.pack("<I", zlib.crc32(start)) + start
+    with open(path, "wb") as out:
+        out.write(signature + data + bytes(header))

@@ -236,10 +236,12 @@ TEST_F(HttpLoopbackTest, StatusAndBodyByAnswer) {
         unsigned status;
         const char* body;
     } const cases[] = {
-        {L"/ok", 200, "hello"},   {L"/empty", 200, ""},  // 200 of 0 bytes: no body, length 0
-        {L"/no-length", 200, ""},                        // 200 without Content-Length: no body read
-        {L"/redirect", 302, ""},                         // other statuses keep the status and no body
-        {L"/missing", 404, ""},   {L"/error", 500, ""},
+        {L"/ok", 200, "hello"},        {L"/empty", 200, ""},  // 200 of 0 bytes: no body, length 0
+        {L"/no-length", 200, ""},                             // 200 without Content-Length: no body read
+        {L"/redirect", 302, ""},                              // other statuses keep the status and no body
+        {L"/missing", 404, ""},        {L"/error", 500, ""},
+        {L"/short", 200, "cut short"},  // 100 bytes announced, 9 sent: the body is what arrived
+        {L"/short-empty", 200, ""},     // 100 announced, none sent: no body, length 0
     };
     for (const Case& c : cases) {
         auto record = fetch(serverUrl(c.path));

@@ -100,6 +100,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"not here")
         elif path == "/error":
             self.answer(500, b"broken")
+        elif path in ("/short", "/short-empty"):
+            # Announces more than it sends, then ends the connection.
+            body = b"cut short" if path == "/short" else b""
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.close_connection = True
         elif path == "/huge":
             self.send_response(200)
             self.send_header("Content-Length", "4000000000")

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/install_log.h"
+#include "support/text.h"
 
 namespace lumora {
 namespace {
@@ -50,9 +51,9 @@ TEST(InstallLogLinksTest, NoLevelAndNoFileIsFollowed) {
         SCOPED_TRACE(c.name);
         const std::string appData = base + "\\cases\\" + c.name;
         const std::string logFile = appData + "\\Taldo\\Lumora\\Log\\install_log.log";
-        openInstallLogAt(appData);
+        openInstallLogAt(ansiToWide(appData));
         writeInstallLog("line of %s", c.name);
-        EXPECT_EQ(installLogPath(), c.logged ? logFile : std::string());
+        EXPECT_EQ(installLogPath(), c.logged ? ansiToWide(logFile) : std::wstring());
         closeInstallLog();
         if (c.logged) {
             EXPECT_NE(read(logFile).find(std::string("---line of ") + c.name), std::string::npos);

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 namespace lumora {
@@ -14,35 +13,38 @@ namespace {
 class InstallLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        base_ = std::string(temp) + "lumora_log_test_" + std::to_string(::GetCurrentProcessId());
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        base_ = std::wstring(temp) + L"lumora_log_test_" + std::to_wstring(::GetCurrentProcessId());
         removeTree();
-        ::CreateDirectoryA(base_.c_str(), nullptr);
+        ::CreateDirectoryW(base_.c_str(), nullptr);
     }
     void TearDown() override {
         closeInstallLog();
         removeTree();
     }
     void makeProductFolder() {
-        ::CreateDirectoryA((base_ + "\\Taldo").c_str(), nullptr);
-        ::CreateDirectoryA((base_ + "\\Taldo\\Lumora").c_str(), nullptr);
+        ::CreateDirectoryW((base_ + L"\\Taldo").c_str(), nullptr);
+        ::CreateDirectoryW((base_ + L"\\Taldo\\Lumora").c_str(), nullptr);
     }
-    std::string logFile() const { return base_ + "\\Taldo\\Lumora\\Log\\install_log.log"; }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+    std::wstring logFile() const { return base_ + L"\\Taldo\\Lumora\\Log\\install_log.log"; }
+    static std::string read(const std::wstring& path) {
+        std::string text;
+        if (FILE* in = ::_wfopen(path.c_str(), L"rb")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+            std::fclose(in);
+        }
+        return text;
     }
     void removeTree() {
-        ::DeleteFileA(logFile().c_str());
-        ::RemoveDirectoryA((base_ + "\\Taldo\\Lumora\\Log").c_str());
-        ::RemoveDirectoryA((base_ + "\\Taldo\\Lumora").c_str());
-        ::RemoveDirectoryA((base_ + "\\Taldo").c_str());
-        ::RemoveDirectoryA(base_.c_str());
+        ::DeleteFileW(logFile().c_str());
+        ::RemoveDirectoryW((base_ + L"\\Taldo\\Lumora\\Log").c_str());
+        ::RemoveDirectoryW((base_ + L"\\Taldo\\Lumora").c_str());
+        ::RemoveDirectoryW((base_ + L"\\Taldo").c_str());
+        ::RemoveDirectoryW(base_.c_str());
     }
-    std::string base_;
+    std::wstring base_;
 };
 
 TEST(LogTimeTest, DayFirstWithoutLeadingZerosOnDate) {
@@ -102,10 +104,25 @@ TEST_F(InstallLogTest, SecondOpenStartsAnEmptyFile) {
 
 TEST_F(InstallLogTest, NoLogWhenTheProductFolderIsMissing) {
     openInstallLogAt(base_);  // <base>\Taldo\Lumora does not exist
-    EXPECT_EQ(installLogPath(), "");
+    EXPECT_EQ(installLogPath(), L"");
     writeInstallLog("dropped");  // must be harmless
     closeInstallLog();
-    EXPECT_EQ(::GetFileAttributesA((base_ + "\\Taldo").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW((base_ + L"\\Taldo").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A profile folder whose name the ANSI code page (936 here) cannot hold.
+TEST_F(InstallLogTest, FolderNamedOutsideTheAnsiCodePage) {
+    const std::wstring outer = base_;
+    base_ += L"\\\xD55C\xAD6D\x0E44\x0E17\x0E22";  // Korean and Thai letters
+    ::CreateDirectoryW(base_.c_str(), nullptr);
+    makeProductFolder();
+    openInstallLogAt(base_);
+    EXPECT_EQ(installLogPath(), logFile());
+    writeInstallLog("kept");
+    closeInstallLog();
+    EXPECT_NE(read(logFile()).find("---kept \n"), std::string::npos);
+    removeTree();
+    base_ = outer;
 }
 
 TEST_F(InstallLogTest, WritingAfterCloseDoesNothing) {

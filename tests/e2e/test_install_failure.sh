@@ -37,6 +37,14 @@ failed() {
 e2e_wait_for 180 failed || e2e_fail "the failure was logged"
 sleep 2
 e2e_shot "$id" install_failure-failed
+# The failure text stays: past two periods of the creep timer (1.6 s), no
+# percentage has been written over it (read as a screen reader reads it).
+sleep 4
+"$E2E_REPO/scripts/wine-run" "$E2E_BUILD/tests/accessible_tree.exe" 2>/dev/null | tr -d '\r' \
+  >"$E2E_OUT/install_failure-tree.txt"
+e2e_check "the progress page's text still reads 安装失败" \
+  awk -F'\t' '$1 == "child" && $3 == "statictext" && $4 !~ /invisible/ && $6 == "安装失败" {found = 1}
+    END {exit !found}' "$E2E_OUT/install_failure-tree.txt"
 
 # The close button is enabled again: it leaves the progress page.
 e2e_click "$id" "${XY_CLOSE[@]}"

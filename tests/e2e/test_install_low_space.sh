@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real low-space drive: a 100 MiB tmpfs mapped to drive L: and chosen as the
 # install folder (the folder of a "previous installation"). The start shows
-# the install-drive message and refuses to start; nothing is unpacked.
+# the install-drive message and refuses to start; nothing is unpacked, and the
+# client running from that folder is not ended for the install that cannot happen.
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -23,6 +24,14 @@ trap low_space_cleanup EXIT
 ln -sfn "$drive" "$LUMORA_WINEPREFIX/dosdevices/l:"
 inst_set_install_dir 'L:\Lumora'
 
+# A client of the earlier installation, running until it is ended (client.rc then appears).
+mkdir -p "$drive/Lumora/bin"
+cp "$E2E_RECORDER" "$drive/Lumora/bin/vevara.exe"
+client_rc=$(dirname "$LUMORA_WINEPREFIX")/client.rc
+( "$E2E_REPO/scripts/wine-run" 'L:\Lumora\bin\vevara.exe' --wait >/dev/null 2>&1; echo $? >"$client_rc" ) &
+client_started() { inst_recorder_log | grep -q vevara; }
+e2e_wait_for 60 client_started || e2e_fail "the client started"
+
 e2e_start_app "$exe"
 id=$(e2e_find_window "安装程序" 90) || { e2e_fail "window appeared"; e2e_finish; }
 sleep 2
@@ -35,7 +44,8 @@ diff=$(inst_pixel_diff low_space-before low_space-after)
 e2e_check "a message appeared on the first page ($diff pixels changed)" test "$diff" -gt 50
 e2e_check "... and the page stayed (no progress page)" test "$diff" -lt 20000
 sleep 3
-e2e_check "nothing was unpacked onto the low drive" test -z "$(find "$drive" -type f)"
+e2e_check "nothing was unpacked onto the low drive" test "$(find "$drive" -type f)" = "$drive/Lumora/bin/vevara.exe"
+e2e_check "the running client was not ended" test ! -e "$client_rc"
 e2e_check "the installer is still waiting for the user" test ! -s "$E2E_APP_RC"
 
 e2e_click "$id" "${XY_CLOSE[@]}"

@@ -101,6 +101,10 @@ e2e_check "product key: tuipartner 1001, intronum 2002" \
   test "$(value "$product_key" tuipartner)/$(value "$product_key" intronum)" = 1001/2002
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\qenv52'
 e2e_check "uninstall entry of the site qenv52, version 2.7.9.8" test "$(value "$uninstall" DisplayVersion)" = 2.7.9.8
+e2e_check "its UninstallString is the quoted uninstaller" \
+  test "$(value "$uninstall" UninstallString)" = '"C:\Apps\Lumora\qenv52\UnInstall.exe"'
+e2e_check "its DisplayIcon is the uninstaller, unquoted" \
+  test "$(value "$uninstall" DisplayIcon)" = 'C:\Apps\Lumora\qenv52\UnInstall.exe'
 e2e_wait_for 20 sh -c "find '$(e2e_drive_c)/users' -name lumora-recorder.log | grep -q ." || true
 log=$(inst_recorder_log)
 e2e_check "the site's program was started" sh -c "printf '%s' \"\$0\" | grep -qi 'Apps.Lumora.qenv52.qenv52.exe'" "$log"

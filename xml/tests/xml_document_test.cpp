@@ -161,6 +161,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DOCTYPE inside the root", "<site><!DOCTYPE site></site>", XmlError::Malformed},
         RefusedCase{"unended DOCTYPE", "<!DOCTYPE site [ <!ENTITY a 'b'> <site/>", XmlError::Malformed}));
 
+// Padding after the root element, as a file saved by an old editor or cut to
+// a block size carries it, does not hide the items; the same bytes before the
+// root, or other text after it, are still refused.
+TEST(XmlDocumentTest, PaddingAfterTheRootIsIgnored) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"NUL bytes", kSiteConfig + std::string(300, '\0'), true},
+        {"NUL bytes after a byte-order mark", bom + kSiteConfig + std::string(7, '\0'), true},
+        {"Ctrl-Z", kSiteConfig + std::string("\x1A"), true},
+        {"Ctrl-Z then NULs", kSiteConfig + std::string("\x1A\0\0\0", 4), true},
+        {"white space of all kinds", kSiteConfig + std::string(" \t\r\n\f\v \r\n"), true},
+        {"no line end after the root", "<site><item name='id' val='abcd'/></site>\x1A", true},
+        {"NUL before the root", std::string("\0<site><item name='id' val='abcd'/></site>", 40), false},
+        {"Ctrl-Z inside the padding before text", kSiteConfig + std::string("\x1Ajunk"), false},
+    };
+    for (const auto& c : cases) {
+        XmlDocument document;
+        ASSERT_EQ(loadText(document, c.bytes), c.loads) << c.what << ": " << xmlErrorText(document.error());
+        if (!c.loads) continue;
+        ASSERT_TRUE(document.findChildElement(L"item")) << c.what;
+        EXPECT_EQ(document.childAttribute(L"val"), L"abcd") << c.what;
+    }
+}
+
 TEST(XmlDocumentTest, DeepNestingIsBoundedNotRecursive) {
     std::string deep;
     for (size_t i = 0; i < kXmlMaxDepth; ++i) deep += "<a>";

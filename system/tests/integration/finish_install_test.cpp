@@ -3,6 +3,9 @@
 // display requests handed to the window, in order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "support/install_log.h"
 #include "support/text.h"
 #include "system/finish_actions.h"
 #include "system/uninstall_entry.h"
@@ -26,6 +29,16 @@ std::string appXml(const std::wstring& id, const std::wstring& name) {
     if (!name.empty()) xml += "  <item name=\"name\" val=\"" + wideToUtf8(name) + "\"/>\r\n";
     xml += "  <item name=\"locale\" val=\"hans\"/>\r\n</site>\r\n";
     return xml;
+}
+
+std::string readBytes(const std::wstring& path) {
+    std::string bytes;
+    if (FILE* in = ::_wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    return bytes;
 }
 
 // The display requests finishInstall queued, as short texts.
@@ -76,7 +89,8 @@ protected:
         EXPECT_EQ(readShortcut(commonProgramsFolder() + L"\\Lumora\\" + kUninstallLnk).target,
                   kDir + L"\\bin\\UnInstall.exe");
         const std::wstring entry = std::wstring(kUninstallKey) + L"\\Lumora";
-        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"UninstallString"), kDir + L"\\bin\\UnInstall.exe");
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"UninstallString"), L"\"" + kDir + L"\\bin\\UnInstall.exe\"");
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"DisplayIcon"), kDir + L"\\bin\\UnInstall.exe");
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"DisplayName"), L"Lumora");
     }
     static bool siteShortcutsExist() {
@@ -147,6 +161,71 @@ TEST_F(FinishInstallTest, BrandedSiteIsCleanedUpAndRegisteredBesideTheClient) {
     // The finish page then starts the site's executable.
     commitFinishPage(context, FinishPageOptions{true, std::nullopt, std::nullopt});
     EXPECT_NE(waitForRecorderLine(kSiteExe), L"");
+}
+
+// An update hides the language option: the site keeps the language its key
+// held, read before the clean-up removes the key, or "hans" when there was none.
+TEST_F(FinishInstallTest, UpdateKeepsTheSitesEarlierLocale) {
+    for (const wchar_t* earlier : {L"hant", L"hans", L""}) {
+        resetSystemState();
+        ASSERT_TRUE(copyRecorderTo(kClient));
+        writeSite(kSiteCode, kSiteName, true);
+        if (*earlier) ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"locale", earlier));
+        ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"stale", L"1"));
+        InstallContext context(true);
+        prepare(context, kSiteFolder);
+        finishInstall(context);
+        EXPECT_EQ(readString(HKEY_CURRENT_USER, kSiteKeyPath, L"locale"), *earlier ? earlier : L"hans") << earlier;
+        EXPECT_FALSE(valueExists(HKEY_CURRENT_USER, kSiteKeyPath, L"stale")) << earlier;  // still cleaned up
+    }
+}
+
+// An app.xml padded after its root (a line end, Ctrl-Z, the NULs of a block)
+// still names the site.
+TEST_F(FinishInstallTest, PaddedAppXmlStillIdentifiesTheSite) {
+    writeSite(kSiteCode, kSiteName, true);
+    const std::string padded = appXml(kSiteCode, kSiteName) + "\r\n\x1A" + std::string(1000, '\0');
+    ASSERT_TRUE(writeTextFile(kDir + L"\\qenv52\\app.xml", padded));
+    InstallContext context;
+    prepare(context, kSiteFolder);
+    finishInstall(context);
+
+    EXPECT_EQ(context.siteCode, kSiteCode);
+    EXPECT_EQ(readShortcut(desktopFolder() + L"\\" + kSiteName + L".lnk").target, kSiteExe);
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kSiteKeyPath, L"AppName"), kSiteExe);
+}
+
+// An app.xml that stays refused: the log says so, the client is registered,
+// and the site's earlier shortcut, uninstall entry and key stay as they were.
+TEST_F(FinishInstallTest, RefusedAppXmlLeavesTheEarlierSiteRegistrationAlone) {
+    writeSite(kSiteCode, kSiteName, true);
+    ASSERT_TRUE(writeTextFile(kDir + L"\\qenv52\\app.xml", appXml(kSiteCode, kSiteName) + "junk"));
+    ASSERT_TRUE(writeTextFile(desktopFolder() + L"\\" + kSiteName + L".lnk", "earlier"));
+    const std::wstring entry = std::wstring(kUninstallKey) + L"\\qenv52";
+    ASSERT_TRUE(writeString(HKEY_LOCAL_MACHINE, entry, L"DisplayName", kSiteName));
+    ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"locale", L"hant"));
+    ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"AppName", L"earlier.exe"));
+
+    const std::wstring logBase = kDir + L"\\log";
+    makeFolders(logBase + L"\\Taldo\\Lumora");
+    openInstallLogAt(logBase);
+    const std::wstring logFile = installLogPath();
+    InstallContext context;
+    prepare(context, kSiteFolder);
+    finishInstall(context);
+    closeInstallLog();
+
+    EXPECT_EQ(context.siteCode, L"");
+    expectClientRegistered();
+    EXPECT_EQ(displayRequests(context), std::vector<std::wstring>{L"timer 2025/20"});
+    ASSERT_FALSE(logFile.empty());
+    const std::string log = readBytes(logFile);
+    const std::wstring line = L"---InstallSiteZip: \x672c\x5730\x914d\x7f6e\x6587\x4ef6\x83b7\x53d6\x5931\x8d25---";
+    EXPECT_NE(log.find(wideToAnsi(line)), std::string::npos) << log;  // 本地配置文件获取失败
+    EXPECT_EQ(readBytes(desktopFolder() + L"\\" + kSiteName + L".lnk"), "earlier");
+    EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, entry, L"DisplayName"), kSiteName);
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kSiteKeyPath, L"locale"), L"hant");
+    EXPECT_EQ(readString(HKEY_CURRENT_USER, kSiteKeyPath, L"AppName"), L"earlier.exe");
 }
 
 TEST_F(FinishInstallTest, MissingSiteExecutableGetsNoShortcutsButItsKey) {

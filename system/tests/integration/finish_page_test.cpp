@@ -4,6 +4,7 @@
 
 #include "system/app_paths.h"
 #include "system/finish_actions.h"
+#include "system/user_launch.h"
 #include "system_state.h"
 
 namespace lumora::testing {
@@ -18,10 +19,16 @@ const std::wstring kBrowsers = L"C:\\Lumora Test\\browsers";
 
 // Wine's process is "elevated" (it has no UAC), so programs are handed to the
 // desktop shell: its explorer.exe starts them, not this test program.
-bool startedByTheDesktopShell(const std::wstring& recorderLine) {
-    const std::wstring suffix = L"\tparent=explorer.exe";
+bool startedBy(const std::wstring& recorderLine, const std::wstring& parent) {
+    const std::wstring suffix = L"\tparent=" + parent;
     return recorderLine.size() > suffix.size() &&
            recorderLine.compare(recorderLine.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+bool startedByTheDesktopShell(const std::wstring& recorderLine) {
+    return startedBy(recorderLine, L"explorer.exe");
+}
+bool startedByThisProgram(const std::wstring& recorderLine) {
+    return startedBy(recorderLine, L"system_integration_tests.exe");
 }
 
 class FinishPageTest : public SystemStateTest {
@@ -56,7 +63,10 @@ protected:
     }
     void TearDown() override {
         if (window) ::DestroyWindow(window);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kUserHttpClass);
     }
+    // The user's own http class, which overrides the machine's in HKCR.
+    static constexpr wchar_t kUserHttpClass[] = L"Software\\Classes\\http";
     bool closePosted() {
         MSG message;
         return ::PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;
@@ -169,6 +179,95 @@ TEST_F(FinishPageTest, IexploreIsOnlyTakenFromAnAppPathsEntryNamingAnExistingPro
     EXPECT_NE(line.find(kFeaturesPageUrl), std::wstring::npos) << ::testing::PrintToString(line);
     EXPECT_TRUE(startedByTheDesktopShell(line)) << ::testing::PrintToString(line);
     EXPECT_EQ(waitForRecorderLine(iexplore, 1000), L"");
+}
+
+// What the elevated installer does where no desktop shell answers. Wine's
+// desktop shell always answers, so these start the fallbacks themselves.
+TEST_F(FinishPageTest, WithoutTheDesktopShellThePageOpensWithTheMachinesBrowserNeverTheUsers) {
+    ASSERT_TRUE(processIsElevated());  // every Wine process is
+    const std::wstring userBrowser = kBrowsers + L"\\user browser.exe";
+    const std::wstring machineBrowser = kBrowsers + L"\\machine browser.exe";
+    ASSERT_TRUE(copyRecorderTo(userBrowser));
+    ASSERT_TRUE(copyRecorderTo(machineBrowser));
+    ASSERT_TRUE(writeString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", nullptr,
+                            L"\"" + machineBrowser + L"\" --new-window \"%1\""));
+    ASSERT_TRUE(writeString(HKEY_CURRENT_USER, std::wstring(kUserHttpClass) + L"\\shell\\open\\command", nullptr,
+                            L"\"" + userBrowser + L"\" \"%1\""));
+    // On Windows, HKCR (what ShellExecuteW reads) shows the user's class over
+    // the machine's, so the user's command would run elevated; Wine 8 reads
+    // HKCR from the machine's classes alone. Either way the user's is set
+    // here, and must not run.
+    EXPECT_TRUE(openPageWithMachineBrowser(kFeaturesPageUrl));
+    const std::wstring line = waitForRecorderLine(machineBrowser);
+    EXPECT_NE(line.find(L"\t\"" + machineBrowser + L"\" --new-window \"" + kFeaturesPageUrl + L"\"\t"),
+              std::wstring::npos)
+        << ::testing::PrintToString(line);
+    EXPECT_TRUE(startedByThisProgram(line)) << ::testing::PrintToString(line);
+    EXPECT_EQ(waitForRecorderLine(userBrowser, 2000), L"");
+
+    // Without a machine-wide command, or with one that names no program by
+    // its full path, nothing opens: the user's command is never the answer.
+    const std::wstring unusable[] = {L"", L"\"user browser.exe\" \"%1\"", L"\"%USERPROFILE%\\web.exe\" %1"};
+    for (const std::wstring& command : unusable) {
+        ASSERT_TRUE(
+            writeString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command", nullptr, command));
+        EXPECT_FALSE(openPageWithMachineBrowser(kFeaturesPageUrl)) << ::testing::PrintToString(command);
+    }
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\http\\shell\\open\\command");
+    EXPECT_FALSE(openPageWithMachineBrowser(kFeaturesPageUrl));
+    EXPECT_EQ(waitForRecorderLine(userBrowser, 1000), L"");
+}
+
+TEST_F(FinishPageTest, WithoutTheDesktopShellAProgramIsStartedByItsFullPathAlone) {
+    // The App Paths browser as openFeaturesPage hands it over.
+    EXPECT_TRUE(startProgramDirectly(iexplore, kFeaturesPageUrl));
+    const std::wstring line = waitForRecorderLine(iexplore);
+    EXPECT_NE(line.find(L"\t\"" + iexplore + L"\" " + kFeaturesPageUrl + L"\t"), std::wstring::npos)
+        << ::testing::PrintToString(line);
+    EXPECT_TRUE(startedByThisProgram(line)) << ::testing::PrintToString(line);
+
+    // A bare name, a relative path or a missing program is never searched for
+    // (this folder holds a program of each name).
+    wchar_t saved[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, saved);
+    ASSERT_TRUE(::SetCurrentDirectoryW(kBrowsers.c_str()));
+    for (const wchar_t* program : {L"browser.exe", L"browser", L".\\browser.exe", L"C:browser.exe"})
+        EXPECT_FALSE(startProgramDirectly(program, {})) << ::testing::PrintToString(std::wstring(program));
+    EXPECT_FALSE(startProgramDirectly(kBrowsers + L"\\missing.exe", {}));
+    ::SetCurrentDirectoryW(saved);
+    EXPECT_EQ(waitForRecorderLine(browser, 1000), L"");
+}
+
+TEST_F(FinishPageTest, ElevatedOnlyAProgramBelowTheInstallFolderIsStarted) {
+    ASSERT_TRUE(processIsElevated());
+    const std::wstring outside = kBrowsers + L"\\Lumora.exe";
+    const std::wstring sibling = L"C:\\Lumora Test\\Apps2\\bin\\Lumora.exe";  // shares the folder's name
+    ASSERT_TRUE(copyRecorderTo(outside));
+    ASSERT_TRUE(copyRecorderTo(sibling));
+    struct Case {
+        std::wstring site, client;
+    } refused[] = {
+        {L"", outside},
+        {L"", sibling},
+        {L"", std::wstring(kInstallDir) + L"\\..\\browsers\\Lumora.exe"},
+        {outside, client},  // the site's program, which exists, is the one chosen
+    };
+    for (const Case& c : refused) {
+        normal.siteExePath = c.site;
+        normal.clientExePath = c.client;
+        commitFinishPage(normal, FinishPageOptions{true, std::nullopt, std::nullopt});
+        EXPECT_TRUE(closePosted());
+    }
+    // The client below the folder, started last, shows the requests were
+    // made; the folder as the user may type it, with '/', is the same folder.
+    normal.siteExePath.clear();
+    normal.installDir = L"C:/Lumora Test/Apps/";
+    normal.clientExePath = normal.installDir + L"\\bin\\Lumora.exe";
+    commitFinishPage(normal, FinishPageOptions{true, std::nullopt, std::nullopt});
+    EXPECT_NE(waitForRecorderLine(client), L"");
+    EXPECT_EQ(recorderLines().size(), 1u);
+    EXPECT_EQ(waitForRecorderLine(outside, 1000), L"");
+    EXPECT_EQ(waitForRecorderLine(sibling, 1), L"");
 }
 
 TEST_F(FinishPageTest, NothingChosenStartsNothingButStillCloses) {

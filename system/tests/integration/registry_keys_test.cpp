@@ -30,7 +30,9 @@ TEST_F(UninstallEntryTest, ClientAndSiteEntriesHoldTheirFiveValues) {
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"DisplayName"), c.name);
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"DisplayVersion"), L"2.7.9.8");
         EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"Publisher"), L"Taldo\x7f51\x7edc");  // Taldo网络
-        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), c.uninstaller);
+        // A command line: quoted, so that "C:\Program Files\..." is not
+        // taken as C:\Program.exe. The icon is a plain path.
+        EXPECT_EQ(readString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), L"\"" + c.uninstaller + L"\"");
     }
 }
 
@@ -60,7 +62,7 @@ protected:
 TEST_F(ProductKeysTest, OwnSiteWritesTheProductKeyAndReportsOnce) {
     InstallContext context;
     fill(context);
-    writeProductKeys(context, L"lumo", FileNameTags{L"1001", L"2002"}, recordReport);
+    writeProductKeys(context, L"lumo", L"", FileNameTags{L"1001", L"2002"}, recordReport);
 
     EXPECT_EQ(valueCount(HKEY_CURRENT_USER, kProductKeyPath), 6u);
     EXPECT_EQ(value(kProductKeyPath, L"AppName"), context.clientExePath);
@@ -88,7 +90,7 @@ TEST_F(ProductKeysTest, ReportAndSiteKeyFollowTheSiteCode) {
         reportedChannels.clear();
         InstallContext context;
         fill(context);
-        writeProductKeys(context, c.code, FileNameTags{}, recordReport);
+        writeProductKeys(context, c.code, L"", FileNameTags{}, recordReport);
         const std::string code = ::testing::PrintToString(std::wstring(c.code));
         // The product key is written for every site; without tags no tag values.
         EXPECT_EQ(value(kProductKeyPath, L"InstallVersion"), L"2.7.9.8") << code;
@@ -106,7 +108,7 @@ TEST_F(ProductKeysTest, SiteKeyHoldsTheSiteValues) {
     InstallContext context;
     fill(context);
     context.traditionalChinese = true;
-    writeProductKeys(context, kSiteCode, FileNameTags{L"7", L"42"}, recordReport);
+    writeProductKeys(context, kSiteCode, L"", FileNameTags{L"7", L"42"}, recordReport);
 
     const std::wstring site = L"Software\\Taldo\\nqchat\\qenv";
     EXPECT_EQ(valueCount(HKEY_CURRENT_USER, site), 6u);
@@ -121,11 +123,11 @@ TEST_F(ProductKeysTest, SiteKeyHoldsTheSiteValues) {
     EXPECT_TRUE(reportedChannels.empty());
 }
 
-TEST_F(ProductKeysTest, UpdateModeKeepsTheProductLocaleButWritesTheSiteLocale) {
+TEST_F(ProductKeysTest, UpdateModeKeepsTheProductLocaleAndWritesTheOptionOnlyWithoutAnEarlierSiteLocale) {
     ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kProductKeyPath, L"locale", L"hant"));
     InstallContext context(true);
     fill(context);
-    writeProductKeys(context, kSiteCode, FileNameTags{L"1001.exe", L""}, recordReport);
+    writeProductKeys(context, kSiteCode, L"", FileNameTags{L"1001.exe", L""}, recordReport);
 
     EXPECT_EQ(value(kProductKeyPath, L"locale"), L"hant");  // untouched
     EXPECT_EQ(value(kProductKeyPath, L"tuipartner"), L"1001.exe");
@@ -134,10 +136,33 @@ TEST_F(ProductKeysTest, UpdateModeKeepsTheProductLocaleButWritesTheSiteLocale) {
     EXPECT_FALSE(valueExists(HKEY_CURRENT_USER, L"Software\\Taldo\\nqchat\\qenv", L"intronum"));
 }
 
+// The site locale by mode, option and the value the site key held before.
+TEST_F(ProductKeysTest, SiteLocaleKeepsTheEarlierValueOnlyInUpdateMode) {
+    struct Case {
+        bool update;
+        bool traditional;
+        const wchar_t* earlier;
+        const wchar_t* written;
+    };
+    const Case cases[] = {
+        {true, false, L"hant", L"hant"}, {true, false, L"hans", L"hans"},  {true, true, L"hans", L"hans"},
+        {true, false, L"", L"hans"},     {false, false, L"hant", L"hans"}, {false, true, L"hans", L"hant"},
+    };
+    for (const Case& c : cases) {
+        resetSystemState();
+        InstallContext context(c.update);
+        fill(context);
+        context.traditionalChinese = c.traditional;
+        writeProductKeys(context, kSiteCode, c.earlier, FileNameTags{}, recordReport);
+        EXPECT_EQ(value(L"Software\\Taldo\\nqchat\\qenv", L"locale"), c.written)
+            << c.update << c.traditional << ::testing::PrintToString(std::wstring(c.earlier));
+    }
+}
+
 TEST_F(ProductKeysTest, SiteExecutablePathNotSetWritesAnEmptyAppName) {
     InstallContext context;
     context.installDir = kInstallDir;
-    writeProductKeys(context, kSiteCode, FileNameTags{}, recordReport);
+    writeProductKeys(context, kSiteCode, L"", FileNameTags{}, recordReport);
     bool exists = false;
     EXPECT_EQ(readString(HKEY_CURRENT_USER, L"Software\\Taldo\\nqchat\\qenv", L"AppName", &exists), L"");
     EXPECT_TRUE(exists);
