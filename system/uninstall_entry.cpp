@@ -8,6 +8,17 @@
 #include "system/registry.h"
 
 namespace lumora {
+namespace {
+
+// The command without the double quotes around it (entries written before
+// the quotes were added have none).
+std::wstring unquoted(const std::wstring& command) {
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"')
+        return command.substr(1, command.size() - 2);
+    return command;
+}
+
+}  // namespace
 
 bool writeUninstallEntry(const std::wstring& keyName, const std::wstring& uninstallerPath,
                          const std::wstring& displayName) {
@@ -28,7 +39,7 @@ bool removeUninstallEntry(const std::wstring& keyName, const std::wstring& unins
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, existing.put()) != ERROR_SUCCESS)
         return true;
     existing.reset();
-    if (!isSamePath(regGetString(HKEY_LOCAL_MACHINE, key, L"UninstallString"), uninstallerPath)) return false;
+    if (!isSamePath(unquoted(regGetString(HKEY_LOCAL_MACHINE, key, L"UninstallString")), uninstallerPath)) return false;
     return regDeleteTree(HKEY_LOCAL_MACHINE, key);
 }
 

@@ -51,6 +51,13 @@ public:
         }
     }
 
+    // While the work runs the window stays (Alt+F4, the taskbar's close):
+    // the work ends by itself, then the finish page says how.
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (uMsg == WM_CLOSE && page() == kProgressPage) return 0;
+        return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+    }
+
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) override {
         if (uMsg == kMsgProgress) {
             if (auto* bar = m_pm.FindControlAs<uifw::CProgressUI>(L"uninstallprogress"))
@@ -110,7 +117,7 @@ private:
     UninstallJob job_;
     UninstallOutcome outcome_;
     JoinedThread worker_;
-    DWORD exitCode_ = kExitFailed;
+    DWORD exitCode_ = kExitCancelled;  // closed before 卸载 was pressed
 };
 
 }  // namespace
