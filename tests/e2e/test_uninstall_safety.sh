@@ -5,7 +5,8 @@
 # (..\..\victim.txt, C:\victim.txt) and reached through a link put in place
 # of res\ stay byte-identical, although their sizes and checksums match the
 # lines. A client running from bin\ is ended. The uninstaller refuses a
-# folder without a record, and a copy of itself in a drive root.
+# folder without a record, a copy of itself in a drive root, and a folder
+# reached through a link.
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -78,4 +79,11 @@ printf 'LumoraInstallRecord\t1\r\n' >"$c/bin/install.rec"
 rc=$(un_run "$c/bin/UnInstall.exe" /S)
 e2e_check "a drive root is refused with 1603 (was $rc)" test "$rc" = 1603
 e2e_check "and the record there stays" test -e "$c/bin/install.rec"
+# A product folder reached through a link: refused, its files stay.
+mkdir -p "$c/real/Lumora"
+mv "$c/bin" "$c/real/Lumora/bin"
+ln -s "$c/real" "$c/linked"
+rc=$(un_run "$c/linked/Lumora/bin/UnInstall.exe" /S)
+e2e_check "a folder reached through a link is refused with 1603 (was $rc)" test "$rc" = 1603
+e2e_check "and the record behind the link stays" test -e "$c/real/Lumora/bin/install.rec"
 e2e_finish

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The uninstaller's window by clicks: closing it on the confirm page cancels
-# (exit 1602, nothing removed; Esc likewise); 卸载 shows the progress page,
-# then the finish page "卸载完成" whose 关闭 ends it with 0, and the install is
-# gone. A screenshot of each page goes to out/; the texts are read as a
-# screen reader reads them.
+# (exit 1602, nothing removed; Esc likewise; at 192 DPI too, the window twice
+# the size); 卸载 shows the progress page, then the finish page "卸载完成"
+# whose 关闭 ends it with 0, and the install is gone. A screenshot of each
+# page goes to out/; the texts are read as a screen reader reads them.
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -49,8 +49,23 @@ xdotool key Escape
 e2e_wait_for 30 exited
 e2e_check "Esc cancels too: exit 1602 (was $(cat "$work/rc" 2>/dev/null))" test "$(cat "$work/rc")" = 1602
 
+# At twice the display scale the window is twice the size, its close button
+# where the layout puts it.
+e2e_set_dpi 192
 start_uninstaller
-id=$(e2e_find_window "卸载程序" 90) || { e2e_fail "the uninstaller's window appeared a third time"; e2e_finish; }
+id=$(e2e_find_window "卸载程序" 90) || { e2e_fail "the uninstaller's window appeared at 192 DPI"; e2e_finish; }
+sleep 2
+size=$(e2e_window_size "$id")
+e2e_check "192 DPI: the window is 1200x760 (is $size)" \
+  sh -c "w=\${0%x*} h=\${0#*x}; [ \$w -ge 1198 ] && [ \$w -le 1202 ] && [ \$h -ge 758 ] && [ \$h -le 762 ]" "$size"
+e2e_shot "$id" uninstall_window-confirm-192dpi
+e2e_click "$id" $((XY_CLOSE[0] * 2)) $((XY_CLOSE[1] * 2))
+e2e_wait_for 30 exited
+e2e_check "192 DPI: the close button cancels: exit 1602 (was $(cat "$work/rc" 2>/dev/null))" test "$(cat "$work/rc")" = 1602
+e2e_set_dpi 96
+
+start_uninstaller
+id=$(e2e_find_window "卸载程序" 90) || { e2e_fail "the uninstaller's window appeared a fourth time"; e2e_finish; }
 sleep 2
 e2e_click "$id" "${XY_UNINSTALL[@]}"
 e2e_shot "$id" uninstall_window-progress
