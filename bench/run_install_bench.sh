@@ -139,6 +139,8 @@ for round in $(seq 1 "$rounds"); do
   fi
   rm -rf "$drive/nsis"; sync
   runs[nsis]+="$(measure scripts/wine-run "$nsis_exe" /S '/D=C:\nsis')"$'\n'
+  sync   # the same installer again over its own install: NSIS's update
+  runs[nsis-update]+="$(measure scripts/wine-run "$nsis_exe" /S '/D=C:\nsis')"$'\n'
   for variant in blocks single; do
     archives=$bench/$variant
     rm -rf /tmp/lumora-bench-7z; sync
@@ -146,6 +148,8 @@ for round in $(seq 1 "$rounds"); do
                                   7z x -bd -bso0 -bsp0 -aoa -o/tmp/lumora-bench-7z '$archives/client.7z'")"$'\n'
     rm -rf "$drive/bench/ours"; sync
     runs[ours-$variant]+="$(measure scripts/wine-run "C:\\bench\\LumoraSetup-$variant.exe" '/D=')"$'\n'
+    sync   # the same again over that install: an update that finds every file in place
+    runs[update-$variant]+="$(measure scripts/wine-run "C:\\bench\\LumoraSetup-$variant.exe" '/D=')"$'\n'
     if [ "$round" = "$rounds" ]; then   # same trees as 7z x?
       diff -rq "$data/client/client" "$drive/bench/ours/client" >/dev/null &&
         diff -rq "$data/site/sites" "$drive/bench/ours/sites" >/dev/null || same="NO ($variant)"
@@ -178,10 +182,12 @@ rm -rf "$drive/bench/worker" "$drive/bench/x" "$drive/nsis" /tmp/lumora-bench-7z
 LUMORA_WINEPREFIX=$LUMORA_WINEPREFIX scripts/wine-stop >/dev/null 2>&1 || true
 
 read -r tn mn an <<<"$(best nsis)"
+read -r tnu mnu anu <<<"$(best nsis-update)"
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, best wall time of each"
 printf '%-40s %9s %14s %16s\n' "run" "wall (s)" "peak RSS (MB)" "private (MB)"
 printf '%-40s %9s %14s %16s\n' "NSIS /S (same trees)" "$tn" "$mn" "$an"
+printf '%-40s %9s %14s %16s\n' "NSIS /S again over its install" "$tnu" "$mnu" "$anu"
 if [ -n "${runs[demo]:-}" ]; then
   read -r td md ad <<<"$(best demo)"
   printf '%-40s %9s %14s %16s\n' "installer with the demo payload (window)" "$td" "$md" "$ad"
@@ -189,6 +195,7 @@ fi
 for variant in blocks single; do
   read -r t7 m7 a7 <<<"$(best 7z-$variant)"
   read -r to mo ao <<<"$(best ours-$variant)"
+  read -r tu mu au <<<"$(best update-$variant)"
   read -r tw mw aw <<<"$(best worker-$variant)"
   read -r tx mx ax <<<"$(best extraction-$variant)"
   read -r ts ms as <<<"$(best sdk-$variant)"
@@ -197,12 +204,15 @@ for variant in blocks single; do
   printf '%-40s %9s %14s %16s\n' "7z x (both archives)" "$t7" "$m7" "$a7"
   printf '%-40s %9s %14s %16s\n' "LZMA SDK decode loop, no writing" "$ts" "$ms" "$as"
   printf '%-40s %9s %14s %16s\n' "Lumora unattended (installer, /D=)" "$to" "$mo" "$ao"
+  printf '%-40s %9s %14s %16s\n' "  again over that install (update)" "$tu" "$mu" "$au"
   printf '%-40s %9s %14s %16s\n' "  its install worker alone" "$tw" "$mw" "$aw"
   printf '%-40s %9s %14s %16s\n' "  its extraction alone (from files)" "$tx" "$mx" "$ax"
   printf '%-40s %9s %14s %16s\n' "  the same, writing nothing" "$tdc" "$mdc" "$adc"
-  awk -v o="$to" -v n="$tn" -v s="$t7" -v x="$tx" -v d="$ts" 'BEGIN{
-    printf "ratio Lumora / NSIS:  %.2f  (target <= 0.5)\n", o/n
-    printf "ratio Lumora / 7z x:  %.2f  (target <= 1.5)\n", o/s
+  awk -v o="$to" -v n="$tn" -v s="$t7" -v x="$tx" -v d="$ts" -v u="$tu" -v nu="$tnu" 'BEGIN{
+    printf "ratio Lumora / NSIS, first install:  %.2f  (target <= 0.4)\n", o/n
+    printf "ratio Lumora / 7z x, first install:  %.2f  (target <= 1.4)\n", o/s
+    printf "ratio Lumora / NSIS, update over an install:  %.2f  (target <= 0.4)\n", u/nu
+    printf "ratio Lumora update / Lumora first install:  %.2f\n", u/o
     printf "ratio extraction / SDK decode loop: %.2f  (target <= 1.15)\n", x/d }'
   archives=$bench/$variant
   # Blocks held at once: one per decoder (a decoder per processor but one,

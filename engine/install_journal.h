@@ -12,8 +12,9 @@
 //   N <path>           a file is about to be written where there was none
 //   R <path>           a file is about to be replaced: the one there now is
 //                      moved to the work folder's old\<path> first
-//   A <hex> <path>     a replaced file's attributes (hex) are about to be
-//                      cleared because they kept it from being moved
+//   A <hex> <path>     a file's attributes (hex) are about to be changed:
+//                      cleared because they keep it from being moved, or
+//                      set on a file that already holds the bytes to write
 //   C                  the install succeeded; the kept files may go
 // Paths are relative to the install folder, '\' between levels.
 //

@@ -234,11 +234,13 @@ bool rollBack(const WorkFolder& work, UniqueHandle& held, JournalAccess& journal
                 break;
         }
     }
-    // Attributes that were cleared to move a file go back once it is back.
-    for (const JournalRecord& record : records) {
-        if (record.kind != JournalRecord::Kind::Attributes) continue;
-        if (stateOf(work.target(record.path)) == TargetState::File)
-            ::SetFileAttributesW(work.target(record.path).c_str(), record.attributes);
+    // Attributes that were changed (to move a file, or on a file left in
+    // place) go back once the file is back; newest first, so that the first
+    // record of a path, the attributes from before the run, is the last word.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (it->kind != JournalRecord::Kind::Attributes) continue;
+        if (stateOf(work.target(it->path)) == TargetState::File)
+            ::SetFileAttributesW(work.target(it->path).c_str(), it->attributes);
     }
     // Kept files the journal does not name (its end may not have reached the
     // disk before a power loss): each goes back to where its path says.

@@ -75,6 +75,38 @@ void logLinkRefused(const std::wstring& path) {
     writeInstallLog("%s", wideToAnsi(L"\n---InstallFolder: 不跟随链接,安装停止: " + shown + L"---\n").c_str());
 }
 
+// Attributes a file can be given, and those a file this run writes ends with.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+DWORD attributesOfNewFile(const OutputFile& file) {
+    uint32_t applied = 0;
+    if (file.hasAttributes && attributesToApply(file.attributes, applied)) return applied;
+    return FILE_ATTRIBUTE_ARCHIVE;  // what creating a file gives
+}
+
+// Whether the plain file at `path` holds exactly `size` bytes equal to
+// `data`, read in pieces (a link is never read through).
+bool holdsBytes(const std::wstring& path, const uint8_t* data, size_t size) {
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        (uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) != static_cast<uint64_t>(size))
+        return false;
+    constexpr DWORD kPiece = 1 << 20;
+    std::vector<uint8_t> buffer(size < kPiece ? size : kPiece);
+    for (size_t done = 0; done < size;) {
+        const DWORD want = static_cast<DWORD>(size - done < kPiece ? size - done : kPiece);
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), buffer.data(), want, &read, nullptr) || read != want ||
+            std::memcmp(buffer.data(), data + done, want) != 0)
+            return false;
+        done += want;
+    }
+    return true;
+}
+
 // The whole file under its partial name, left open (for its rename) in
 // `handle`.
 OutputResult writePartial(const std::wstring& partial, const OutputFile& file, UniqueHandle& handle) {
@@ -251,14 +283,30 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     // already says how to undo it. In a folder this run made there is nothing
     // else, so only other folders need a look.
     const bool ours = written_.count(key) != 0;
-    const DWORD attributes =
-        ours || !made_.count(keyOf(parent)) ? ::GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+    WIN32_FILE_ATTRIBUTE_DATA found{};
+    const bool looked =
+        (ours || !made_.count(keyOf(parent))) && ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &found);
+    const DWORD attributes = looked ? found.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         logLinkRefused(target);
         return failedAt(OutputStage::Create, kErrorStoppedOnLink);
     }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failedAt(OutputStage::Create, ERROR_ACCESS_DENIED);
+    // The file from before already holds these very bytes: nothing to write,
+    // keep or undo; only its attributes are made what a new file would get.
+    if (exists && !ours &&
+        (uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow) == static_cast<uint64_t>(file.size) &&
+        holdsBytes(target, file.data, file.size)) {
+        const DWORD wanted = attributesOfNewFile(file);
+        if ((attributes & kSettableAttributes) != wanted) {
+            // Recorded first, so that a rollback gives the old ones back.
+            if (unsigned long error = record(Kind::Attributes, relative, attributes & kSettableAttributes))
+                return failedAt(OutputStage::Create, error);
+            ::SetFileAttributesW(target.c_str(), wanted);
+        }
+        return {};
+    }
     if (!ours) {
         if (unsigned long error = record(exists ? Kind::ReplacedFile : Kind::NewFile, relative))
             return failedAt(OutputStage::Create, error);

@@ -5,7 +5,10 @@
 //
 //   InstallTransaction t(installDir);   an EntryOutput (entry_output.h)
 //   t.createFolder(path)        a folder (journalled when it is new)
-//   t.writeFile(file)           a whole file: written as the work folder's
+//   t.writeFile(file)           a whole file; when the file there already
+//                               holds exactly its bytes, nothing is written
+//                               (only the attributes a new file would get
+//                               are given to it); otherwise written as the work folder's
 //                               "partial", then renamed to its name; a file
 //                               there already is moved to the work folder
 //                               first (read-only, hidden or system ones too);

@@ -11,6 +11,9 @@
 //   rename over a file   MoveFileExW(MOVEFILE_REPLACE_EXISTING) onto a file
 //   rename aside         MoveFileExW of a file into another folder
 //   post message         PostMessageW to a window of this thread
+//   journal record       WriteFile of one install-journal line (about 60
+//                        bytes) to an open file, as the transaction appends it
+//   journal, batches     the same lines written 64 to a WriteFile
 // Prints one line per call: "<name>: <microseconds per file> us".
 #include <windows.h>
 
@@ -78,6 +81,30 @@ int wmain(int argc, wchar_t** argv) {
         ::MoveFileExW(name(L"a", i).c_str(),
                       (folder + L"\\aside" + std::to_wstring(i / 50) + L"\\" + std::to_wstring(i)).c_str(), 0);
     });
+    {
+        const std::string line = "1234abcd N client\\res\\images\\some_file_name_123.png\n";
+        const std::string batch = [&] {
+            std::string lines;
+            for (int k = 0; k < 64; ++k) lines += line;
+            return lines;
+        }();
+        for (int batched = 0; batched < 2; ++batched) {
+            const std::wstring path = folder + L"\\journal";
+            ::DeleteFileW(path.c_str());
+            HANDLE journal =
+                ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+            DWORD written = 0;
+            if (batched)
+                timeIt("journal, batches", count, [&](int i) {
+                    if (i % 64 == 0) ::WriteFile(journal, batch.data(), DWORD(batch.size()), &written, nullptr);
+                });
+            else
+                timeIt("journal record", count,
+                       [&](int) { ::WriteFile(journal, line.data(), DWORD(line.size()), &written, nullptr); });
+            ::CloseHandle(journal);
+            ::DeleteFileW(path.c_str());
+        }
+    }
     HWND window = ::CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     timeIt("post message", count, [&](int i) { ::PostMessageW(window, WM_USER + 1, i, count); });
     MSG message;

@@ -8,6 +8,7 @@
 
 #include "engine/install_journal.h"
 #include "engine/install_recovery.h"
+#include "engine/tests/test_support.h"
 
 namespace lumora {
 
@@ -92,16 +93,8 @@ TEST(InstallJournalTest, ADamagedLineEndsTheJournal) {
     }
 }
 
-// A line as the journal stores it, for bodies the writer never makes.
 std::string checksummed(const std::string& body) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char c : body) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    char prefix[10];
-    std::snprintf(prefix, sizeof prefix, "%08x ", static_cast<unsigned>(~crc));
-    return prefix + body + "\n";
+    return test::checksummedJournalLine(body);
 }
 
 TEST(InstallJournalTest, HeadersOfOtherFormatsOrDamagedAreNotRead) {

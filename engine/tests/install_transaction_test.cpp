@@ -192,6 +192,14 @@ protected:
         return true;
     }
     bool workFolderExists() const { return folderExists(root_ + L"\\" + kWorkFolderName); }
+    // Version one again, with an empty work folder (old\ too) as a run left it.
+    void versionOneWithWorkFolder() {
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        const WorkFolder work(root_);
+        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
+        ::CreateDirectoryW(work.keptRoot().c_str(), nullptr);
+    }
 
     test::ScratchFolder scratch_;
     const std::wstring root_ = scratch_ / L"Taldo\\Lumora";
@@ -405,11 +413,8 @@ TEST_F(InstallTransactionTest, RecoveryRepairsWhateverAnEndedRunLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::removeTree(root_);
-        makeVersionOne(root_);
+        versionOneWithWorkFolder();
         const WorkFolder work(root_);
-        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
-        ::CreateDirectoryW(work.keptRoot().c_str(), nullptr);
         if (c.journal) {
             JournalWriter journal;
             ASSERT_EQ(journal.create(work.journal(), L"1-2"), 0u);
@@ -453,6 +458,64 @@ TEST_F(InstallTransactionTest, AWorkFolderInUseIsLeftAlone) {
     EXPECT_EQ(snapshot(root_), kVersionOne);
 }
 
+uint64_t fileIdOf(const std::wstring& path) {
+    test::UniqueFile file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !::GetFileInformationByHandle(file.get(), &info)) return 0;
+    return uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+}
+
+// A file that already holds the bytes to be written is left where it is (no
+// journal record, no kept copy, the same file afterwards), its attributes
+// made those a written file would get; a later write of other bytes to it in
+// the same run is undone like any replacement.
+TEST_F(InstallTransactionTest, FilesThatAlreadyHoldTheBytesAreNotWrittenAgain) {
+    const WorkFolder work(root_);
+    const std::wstring keep = root_ + L"\\bin\\keep.dll", hidden = root_ + L"\\bin\\hid.dll";
+    const uint64_t keepId = fileIdOf(keep), hiddenId = fileIdOf(hidden);
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        InstallTransaction transaction(root_);
+        ASSERT_TRUE(writeTo(transaction, keep, "keep1"));
+        ASSERT_TRUE(writeTo(transaction, hidden, "hid1", true, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+        ASSERT_TRUE(writeTo(transaction, root_ + L"\\bin\\a.dll", "a2"));
+        // Only a.dll was recorded and kept.
+        const JournalAccess journal = openJournal(work.journal());
+        ASSERT_EQ(journal.state, JournalAccess::State::InUse);
+        EXPECT_FALSE(test::fileExists(work.kept(L"bin\\keep.dll")));
+        EXPECT_TRUE(test::fileExists(work.kept(L"bin\\a.dll")));
+        EXPECT_EQ(fileIdOf(keep), keepId);
+        EXPECT_EQ(fileIdOf(hidden), hiddenId);
+        EXPECT_EQ(::GetFileAttributesW(keep.c_str()) & (H | S | FILE_ATTRIBUTE_ARCHIVE), FILE_ATTRIBUTE_ARCHIVE);
+        EXPECT_EQ(::GetFileAttributesW(hidden.c_str()) & (H | S | FILE_ATTRIBUTE_ARCHIVE), H | FILE_ATTRIBUTE_ARCHIVE);
+        if (commit) {
+            ASSERT_TRUE(transaction.commit());
+            EXPECT_EQ(readAll(root_ + L"\\bin\\a.dll"), "a2");
+            ::SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_NORMAL);
+            put(root_ + L"\\bin\\a.dll", "a1");
+            ASSERT_EQ(snapshot(root_), kVersionOne);
+            ::SetFileAttributesW(keep.c_str(), H | S);  // to be taken away, and given back by the rollback
+            ::SetFileAttributesW(hidden.c_str(), H | S);
+        } else {
+            // The same path written again with other bytes: a replacement.
+            ASSERT_TRUE(writeTo(transaction, keep, "keep2"));
+            EXPECT_EQ(readAll(keep), "keep2");
+            ASSERT_TRUE(transaction.rollBack());
+            EXPECT_EQ(readAll(keep), "keep1");
+            EXPECT_EQ(readAll(root_ + L"\\bin\\a.dll"), "a1");
+            // As before the run, attributes included.
+            Tree before = kVersionOne;
+            for (std::string& line : before) {
+                if (line == "bin\\keep.dll=keep1") line += " H S";
+                if (line == "bin\\hid.dll=hid1 H") line += " S";
+            }
+            EXPECT_EQ(snapshot(root_), before);
+        }
+        EXPECT_FALSE(workFolderExists());
+    }
+}
+
 // Work folders that this program did not leave: planted with a journal
 // that reaches outside the folder, a journal of another format or a damaged
 // one, or in a folder others may change. Each is moved aside as it is, and
@@ -472,16 +535,15 @@ TEST_F(InstallTransactionTest, FoundWorkFoldersThatAreNotOursAreSetAsideUntouche
     } cases[] = {
         {"a path above the install folder", header + line(Kind::NewFile, L"..\\victim.txt"), false},
         {"an absolute path", header + line(Kind::NewFile, L"C:\\victim.txt"), false},
-        {"another format", std::string("12345678 B 2 1-2\n") + line(Kind::ReplacedFile, L"bin\\version.dll"), false},
+        {"another format", test::checksummedJournalLine("B 2 1-2") + line(Kind::ReplacedFile, L"bin\\version.dll"),
+         false},
         {"a damaged first record", "00000000 B 1 1-2\n" + line(Kind::ReplacedFile, L"bin\\version.dll"), false},
         {"others may change the folder", header + line(Kind::ReplacedFile, L"bin\\version.dll"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::removeTree(root_);
-        makeVersionOne(root_);
+        versionOneWithWorkFolder();
         const WorkFolder work(root_);
-        ASSERT_TRUE(::CreateDirectoryW(work.folder().c_str(), nullptr));
         put(work.journal(), c.journal);
         put(work.kept(L"bin\\version.dll"), "planted");
         if (c.othersMayWrite) {

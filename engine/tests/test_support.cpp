@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -141,6 +143,17 @@ std::vector<std::pair<WPARAM, LPARAM>> MessageSink::messages(UINT id) {
     MSG message;
     while (::PeekMessageW(&message, window_, id, id, PM_REMOVE)) out.emplace_back(message.wParam, message.lParam);
     return out;
+}
+
+std::string checksummedJournalLine(const std::string& body) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char prefix[10];
+    std::snprintf(prefix, sizeof prefix, "%08x ", static_cast<unsigned>(~crc));
+    return prefix + body + "\n";
 }
 
 }  // namespace lumora::test

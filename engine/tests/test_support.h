@@ -55,6 +55,10 @@ bool folderExists(const std::wstring& path);
 std::vector<std::wstring> listTree(const std::wstring& folder);
 void removeTree(const std::wstring& path);
 
+// An install-journal line for any text after the checksum ("B 2 run" ...),
+// checksum and line end included: what anyone can compute.
+std::string checksummedJournalLine(const std::string& body);
+
 // A message-only window; messages() drains the posted ones of one id.
 class MessageSink {
 public:
