@@ -174,6 +174,7 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     if (result == 0 && !recording.writeRecords().ok()) result = -1;
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
+        if (havePrevious) removeDroppedFolders(context.installDir, previous, recording);
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
         if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
         if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);

@@ -8,9 +8,15 @@
 // Files changed since (the user's edits), missing or behind a link stay as
 // they are and out of the new record; a file the transaction could not take
 // away (in use, ...) stays and is kept in the new record (RecordingOutput::keep),
-// so a later update or the uninstaller still knows it. Folders are left as
-// they are. Returns the number of files taken away; `log` gets one line per
-// file that stayed for a reason other than being changed or gone.
+// so a later update or the uninstaller still knows it. Returns the number of
+// files taken away; `log` gets one line per file that stayed for a reason
+// other than being changed or gone.
+//
+// removeDroppedFolders: after the commit, the folders of `previous` that the
+// new install did not write and that are empty now are removed, deepest
+// first. One that holds anything (the user's files, a file that could not be
+// taken away) or is reached through a link stays. Nothing of this needs
+// undoing: the install it follows is committed. Returns how many went.
 #pragma once
 
 #include <functional>
@@ -22,6 +28,9 @@
 namespace lumora {
 
 class InstallTransaction;
+
+size_t removeDroppedFolders(const std::wstring& installDir, const InstallRecord& previous,
+                            const RecordingOutput& recording);
 
 size_t removeDroppedFiles(const std::wstring& installDir, const InstallRecord& previous, RecordingOutput& recording,
                           InstallTransaction& transaction, const std::function<void(const std::wstring&)>& log);

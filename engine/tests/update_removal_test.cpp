@@ -22,6 +22,14 @@ protected:
         ::CreateDirectoryW(dir().c_str(), nullptr);
         ::CreateDirectoryW((dir() + L"\\bin").c_str(), nullptr);
         previous_.entries.push_back({L"bin", true, 0, 0});
+        // Folders version 2 no longer has: one left empty, one holding a
+        // file of the user's.
+        for (const wchar_t* folder : {L"res", L"res\\old", L"res\\old\\deep", L"res\\mine"}) {
+            ::CreateDirectoryW((dir() + L"\\" + folder).c_str(), nullptr);
+            previous_.entries.push_back({folder, true, 0, 0});
+        }
+        old(L"res\\old\\deep\\dropped.png", "png");
+        test::writeFile(dir() + L"\\res\\mine\\notes.txt", "mine", 4);
         old(L"bin\\dropped.dll", "dropped");
         old(L"bin\\edited.ini", "as installed");
         old(L"bin\\kept.exe", "version 1");
@@ -43,7 +51,7 @@ protected:
         file.data = reinterpret_cast<const uint8_t*>(bytes.data());
         file.size = bytes.size();
         ASSERT_TRUE(recording.writeFile(file).ok());
-        EXPECT_EQ(removeDroppedFiles(dir(), previous_, recording, transaction, nullptr), 1u);
+        EXPECT_EQ(removeDroppedFiles(dir(), previous_, recording, transaction, nullptr), 2u);
     }
 
     test::ScratchFolder scratch_;
@@ -56,8 +64,10 @@ TEST_F(UpdateRemovalTest, TheCommitLeavesWhatTheNewPayloadHasAndTheUsersEdits) {
     update(transaction, recording);
     ASSERT_TRUE(recording.writeRecords().ok());
     ASSERT_TRUE(transaction.commit());
+    EXPECT_EQ(removeDroppedFolders(dir(), previous_, recording), 2u);
     EXPECT_EQ(listTree(dir()),
-              (std::vector<std::wstring>{L"bin", L"bin\\edited.ini", L"bin\\install.rec", L"bin\\kept.exe"}));
+              (std::vector<std::wstring>{L"bin", L"bin\\edited.ini", L"bin\\install.rec", L"bin\\kept.exe", L"res",
+                                         L"res\\mine", L"res\\mine\\notes.txt"}));
     InstallRecord now;
     ASSERT_TRUE(readInstallRecord(dir() + L"\\bin\\install.rec", now));
     for (const RecordEntry& entry : now.entries) EXPECT_NE(entry.path, L"bin\\dropped.dll");
@@ -75,6 +85,7 @@ TEST_F(UpdateRemovalTest, ARollbackBringsTheTakenFileBack) {
         ASSERT_TRUE(transaction.rollBack());
     }
     EXPECT_EQ(readFile(dir() + L"\\bin\\dropped.dll"), "dropped");
+    EXPECT_EQ(readFile(dir() + L"\\res\\old\\deep\\dropped.png"), "png");
     EXPECT_EQ(readFile(dir() + L"\\bin\\kept.exe"), "version 1");
     EXPECT_EQ(readFile(dir() + L"\\bin\\edited.ini"), "edited");
     EXPECT_EQ(readFile(dir() + L"\\bin\\install.rec"), oldRecord);
