@@ -77,6 +77,11 @@ std::wstring normalizedPath(const std::wstring& path) {
     return full;
 }
 
+bool isSamePath(const std::wstring& a, const std::wstring& b) {
+    const std::wstring left = normalizedPath(a), right = normalizedPath(b);
+    return !left.empty() && equalsNoCase(left, right);
+}
+
 void TerminateClientProcesses(const InstallContext& context) {
     TerminationScope scope;
     scope.selfId = ::GetCurrentProcessId();

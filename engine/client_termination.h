@@ -63,4 +63,9 @@ bool isInsideFolder(const std::wstring& path, const std::wstring& folder);
 // empty path. Doubled backslashes and "." / ".." are resolved as Windows does.
 std::wstring normalizedPath(const std::wstring& path);
 
+// True when both name the same place once normalised (compared without
+// case): "D:\\Taldo\Lumora" (as stored for a drive root chosen in the folder
+// browser) and "d:\Taldo\Lumora" are the same. False when either is empty.
+bool isSamePath(const std::wstring& a, const std::wstring& b);
+
 }  // namespace lumora

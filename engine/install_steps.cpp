@@ -7,7 +7,10 @@
 #include "engine/install_transaction.h"
 #include "engine/patch_update.h"
 #include "engine/payload_decoding.h"
+#include "engine/install_record.h"
 #include "engine/payload_files.h"
+#include "engine/recording_output.h"
+#include "engine/update_removal.h"
 #include "support/install_log.h"
 #include "support/text.h"
 
@@ -38,13 +41,13 @@ void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* tex
 // `transaction` when one is given. Returns the extraction result, or -1 when
 // the resource is missing.
 int unpackResource(InstallContext& context, int resourceId, const std::wstring& folder, UINT message,
-                   InstallTransaction* transaction, PayloadDecoding* decoding, bool* resourceMissing = nullptr) {
+                   EntryOutput* output, PayloadDecoding* decoding, bool* resourceMissing = nullptr) {
     const PayloadView archive = FindPayloadResource(context.resourceModule, resourceId);
     if (resourceMissing) *resourceMissing = !archive;
     if (!archive) return -1;
     if (beforeUnpackHook) beforeUnpackHook(context, resourceId);
     UnzipOptions options;
-    options.output = transaction;
+    options.output = output;
     options.stop = &context.stopRequested;
     if (decoding) options.prepared = decoding->archive(resourceId);
     return unzip_7z_file(archive, folder, context.window, message, options);
@@ -116,10 +119,14 @@ bool PrepareEntryCounts(InstallContext& context) {
     return true;
 }
 
-bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
-                        PayloadDecoding* decoding) {
+namespace {
+
+// The site package into `output` (the transaction itself, or what records
+// into it); `transaction` is rolled back on failure.
+bool installSitePackageInto(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
+                            EntryOutput* output, PayloadDecoding* decoding) {
     bool missing = false;
-    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, transaction, decoding, &missing);
+    int result = unpackResource(context, kSiteArchiveResource, folder, MSG_SITE_ENTRY, output, decoding, &missing);
     if (missing) return false;
     if (result != 0) {
         rollBack(transaction);
@@ -129,6 +136,13 @@ bool InstallSitePackage(InstallContext& context, const std::wstring& folder, Ins
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool InstallSitePackage(InstallContext& context, const std::wstring& folder, InstallTransaction* transaction,
+                        PayloadDecoding* decoding) {
+    return installSitePackageInto(context, folder, transaction, transaction, decoding);
 }
 
 void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
@@ -142,15 +156,22 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
 
     // The site package and the client archive are one transaction; what an
     // earlier run left unfinished in the folder is settled before it.
+    // What is written is noted, and the record of it (install_record.h) is
+    // written through the transaction before its commit.
     InstallTransaction transaction(context.installDir);
+    RecordingOutput recording(context.installDir, transaction);
     std::vector<std::wstring> productNames;
     for (int resourceId : {kSiteArchiveResource, kClientArchiveResource}) {
         const std::vector<std::wstring> names = topLevelNames(FindPayloadResource(context.resourceModule, resourceId));
         productNames.insert(productNames.end(), names.begin(), names.end());
     }
     transaction.setProductNames(productNames);
-    if (!RecoverEarlierRun(context.installDir) ||
-        !InstallSitePackage(context, context.installDir, &transaction, decoding)) {
+    const bool recovered = RecoverEarlierRun(context.installDir);
+    // What the earlier install left (read once its unfinished run is settled).
+    InstallRecord previous;
+    const bool havePrevious =
+        recovered && readInstallRecord(context.installDir + L"\\bin\\" + kRecordFileName, previous);
+    if (!recovered || !installSitePackageInto(context, context.installDir, &transaction, &recording, decoding)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
         show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
@@ -159,9 +180,17 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     }
 
     int result =
-        unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &transaction, decoding);
+        unpackResource(context, kClientArchiveResource, context.installDir, MSG_CLIENT_ENTRY, &recording, decoding);
+    // Files of the earlier install that this payload no longer has go with
+    // this transaction; the record then lists what stands after the commit.
+    if (result == 0 && havePrevious)
+        removeDroppedFiles(context.installDir, previous, recording, transaction, [](const std::wstring& line) {
+            writeInstallLog("\n---InstallRecord: %s---\n", wideToAnsi(line).c_str());
+        });
+    if (result == 0 && !recording.writeRecords().ok()) result = -1;
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
+        if (havePrevious) removeDroppedFolders(context.installDir, previous, recording);
         show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
         if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
         if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);

@@ -118,12 +118,12 @@ bool checkEntry(const PatchEntry& entry, const std::wstring& path, std::string& 
 }
 
 // The parent levels of `relative`, each made once per run.
-OutputResult makeParents(const std::wstring& installDir, const std::wstring& relative, InstallTransaction& transaction,
+OutputResult makeParents(const std::wstring& installDir, const std::wstring& relative, EntryOutput& output,
                          std::unordered_set<std::wstring>& made) {
     for (size_t cut = relative.find(L'\\'); cut != std::wstring::npos; cut = relative.find(L'\\', cut + 1)) {
         const std::wstring level = relative.substr(0, cut);
         if (made.count(level)) continue;
-        const OutputResult result = transaction.createFolder(fullPath(installDir, level).c_str());
+        const OutputResult result = output.createFolder(fullPath(installDir, level).c_str());
         if (!result.ok()) return result;
         made.insert(level);
     }
@@ -137,8 +137,7 @@ struct FreeBuffer {
 // Rebuilds (Patch) or decodes (Add) the new file and writes it. The installed
 // file was checked before; should it have changed since, the frame's own
 // checksum or the new SHA-256 finds it.
-bool writeNewFile(const PatchEntry& entry, const std::wstring& path, InstallTransaction& transaction,
-                  std::string& reason) {
+bool writeNewFile(const PatchEntry& entry, const std::wstring& path, EntryOutput& output, std::string& reason) {
     std::unique_ptr<uint8_t, FreeBuffer> buffer;
     {
         MappedFile old;
@@ -162,7 +161,7 @@ bool writeNewFile(const PatchEntry& entry, const std::wstring& path, InstallTran
     file.size = static_cast<size_t>(entry.newSize);
     file.hasAttributes = entry.hasAttributes;
     file.attributes = entry.attributes;
-    const OutputResult written = transaction.writeFile(file);
+    const OutputResult written = output.writeFile(file);
     if (!written.ok()) return reason = "cannot be written (error " + std::to_string(written.error) + ")", false;
     return true;
 }
@@ -185,7 +184,8 @@ PatchCheck checkInstalledFiles(const PatchManifest& manifest, const std::wstring
 }
 
 PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& installDir, InstallTransaction& transaction,
-                        const PatchCheck& check, const PatchProgress& progress) {
+                        const PatchCheck& check, const PatchProgress& progress, EntryOutput* through) {
+    EntryOutput& output = through ? *through : transaction;
     PatchApplied applied;
     if (!check.ok || check.alreadyNew.size() != manifest.entries.size()) {
         applied.ok = false;
@@ -220,8 +220,8 @@ PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& insta
             case PatchOperation::Same:
                 break;
             case PatchOperation::Folder: {
-                OutputResult result = makeParents(installDir, entry.path, transaction, made);
-                if (result.ok() && !made.count(entry.path)) result = transaction.createFolder(path.c_str());
+                OutputResult result = makeParents(installDir, entry.path, output, made);
+                if (result.ok() && !made.count(entry.path)) result = output.createFolder(path.c_str());
                 if (!result.ok())
                     return fail(entry, "folder cannot be made (error " + std::to_string(result.error) + ")");
                 made.insert(entry.path);
@@ -230,10 +230,10 @@ PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& insta
             case PatchOperation::Add:
             case PatchOperation::Patch: {
                 if (check.alreadyNew[index]) break;
-                const OutputResult parents = makeParents(installDir, entry.path, transaction, made);
+                const OutputResult parents = makeParents(installDir, entry.path, output, made);
                 if (!parents.ok())
                     return fail(entry, "folder cannot be made (error " + std::to_string(parents.error) + ")");
-                if (!writeNewFile(entry, path, transaction, reason)) return fail(entry, reason);
+                if (!writeNewFile(entry, path, output, reason)) return fail(entry, reason);
                 break;
             }
             case PatchOperation::Remove: {

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/entry_output.h"
 #include "engine/patch_manifest.h"
 
 namespace lumora {
@@ -64,7 +65,12 @@ struct PatchApplied {
 
 PatchCheck checkInstalledFiles(const PatchManifest& manifest, const std::wstring& installDir);
 
+// `through`, when given, is where folders and files are written instead of
+// straight into the transaction (an output that passes them on to it, such
+// as the recording of the install record, recording_output.h); removals go
+// to the transaction.
 PatchApplied applyPatch(const PatchManifest& manifest, const std::wstring& installDir, InstallTransaction& transaction,
-                        const PatchCheck& check, const PatchProgress& progress = PatchProgress());
+                        const PatchCheck& check, const PatchProgress& progress = PatchProgress(),
+                        EntryOutput* through = nullptr);
 
 }  // namespace lumora

@@ -1,9 +1,10 @@
 """Builds the demo payload trees from our own sources.
 
-    make_demo_payload.py <recorder.exe> <client source> <site source> <client out> <site out>
+    make_demo_payload.py <recorder.exe> <client source> <site source> <client out> <site out> [<UnInstall.exe>]
 
 The committed source folders are copied in first; the rest is generated:
-every executable is a copy of our recorder program, library-like files are
+every executable is a copy of our recorder program (but the uninstaller,
+bin/UnInstall.exe and each site folder's UnInstall.exe, when it is given), library-like files are
 x86 code of that program with a unique tail, images and data are seeded
 pseudo-random bytes, and each site folder gets its app.xml (UTF-8, CRLF,
 Chinese display names; the "abcd" site's file has no byte-order mark).
@@ -17,6 +18,10 @@ import sys
 recorder_path, client_source, site_source, client_out, site_out = sys.argv[1:6]
 with open(recorder_path, "rb") as f:
     recorder = f.read()
+uninstaller = recorder
+if len(sys.argv) > 6:
+    with open(sys.argv[6], "rb") as f:
+        uninstaller = f.read()
 rng = random.Random(20261212)
 
 
@@ -48,8 +53,9 @@ def text(lines):
 
 # ---------------------------------------------------------------- client tree
 fresh(client_out, client_source)
-for exe in ["Lumora.exe", "UnInstall.exe", "vevara.exe", "deVidiRezizo.exe", "LumoraUpdate.exe", "CrashReport.exe"]:
+for exe in ["Lumora.exe", "vevara.exe", "deVidiRezizo.exe", "LumoraUpdate.exe", "CrashReport.exe"]:
     put(client_out, "bin/" + exe, recorder)
+put(client_out, "bin/UnInstall.exe", uninstaller)
 for i, name in enumerate(["core", "net", "media", "video", "audio", "chat", "room", "gift", "ui", "skin",
                           "log", "crypt", "codec_h264", "codec_aac", "render", "capture", "beauty", "filter",
                           "p2p", "relay", "im", "pay", "webview", "lua", "zip", "json", "png", "jpeg", "freetype",
@@ -103,7 +109,7 @@ for folder, code, name, extra, bom in sites:
     xml += ["</site>"]
     put(site_out, "%s/app.xml" % folder, (b"\xef\xbb\xbf" if bom else b"") + text(xml))
     put(site_out, "%s/%s.exe" % (folder, folder), recorder)
-    put(site_out, "%s/UnInstall.exe" % folder, recorder)
+    put(site_out, "%s/UnInstall.exe" % folder, uninstaller)
 
     put(site_out, "sites/%s/app.ico" % code, b"\0\0\1\0" + noise(1200))
     put(site_out, "sites/%s/sitename.png" % code, b"\x89PNG\r\n\x1a\n" + noise(900))

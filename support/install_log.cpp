@@ -35,7 +35,7 @@ std::string formatLogTime(int day, int month, int year, int hour, int minute, in
     return text;
 }
 
-void openInstallLogAt(const std::wstring& localAppData) {
+void openInstallLogAt(const std::wstring& localAppData, const wchar_t* baseName) {
     std::lock_guard<std::mutex> lock(logLock);
     closeLocked();
 
@@ -43,7 +43,7 @@ void openInstallLogAt(const std::wstring& localAppData) {
     // cut path that would name some other file.
     const std::wstring base = localAppData + L"\\Taldo\\Lumora";
     const std::wstring folder = base + L"\\Log";
-    const std::wstring file = folder + L"\\install_log.log";
+    const std::wstring file = folder + L"\\" + baseName + L".log";
     if (file.size() >= kPathChars) return;
 
     // The process runs elevated and these folders belong to the user: a level
@@ -68,14 +68,14 @@ void openInstallLogAt(const std::wstring& localAppData) {
 }
 
 // Read as UTF-16: a profile folder may hold characters the ANSI code page cannot.
-void openInstallLog() {
+void openInstallLog(const wchar_t* baseName) {
     wchar_t localAppData[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData))) {
         std::lock_guard<std::mutex> lock(logLock);
         closeLocked();
         return;
     }
-    openInstallLogAt(localAppData);
+    openInstallLogAt(localAppData, baseName);
 }
 
 void writeInstallLog(const char* format, ...) {

@@ -18,10 +18,12 @@ namespace lumora {
 // be a plain folder (no junction or symbolic link), an existing install_log.log
 // is deleted as a name (a link goes, its target stays) and the new file must
 // be a plain file of its own; otherwise this run has no log.
-void openInstallLog();
+// `baseName` names the file (".log" appended): the uninstaller keeps its own
+// log beside the installer's, "uninstall_log.log".
+void openInstallLog(const wchar_t* baseName = L"install_log");
 
 // As openInstallLog, with `localAppData` standing in for the shell folder.
-void openInstallLogAt(const std::wstring& localAppData);
+void openInstallLogAt(const std::wstring& localAppData, const wchar_t* baseName = L"install_log");
 
 // printf-style; does nothing while no log is open.
 void writeInstallLog(const char* format, ...)

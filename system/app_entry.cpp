@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "engine/client_termination.h"
+#include "support/plain_path.h"
 #include "system/shell_link.h"
 #include "system/file_checks.h"
 #include "system/shell_folders.h"
@@ -43,6 +45,26 @@ bool AppEntry::removeProgramsShortcuts() const {
     if (!isSingleFileName(name)) return false;
     if (!removeFromProgramsMenu(CSIDL_PROGRAMS, name)) return false;
     return removeFromProgramsMenu(CSIDL_COMMON_PROGRAMS, name);
+}
+
+void AppEntry::removeShortcuts(const std::wstring& uninstaller) const {
+    if (!isSingleFileName(name)) return;
+    auto removeLinkTo = [](const std::wstring& link, const std::wstring& expected) {
+        if (fileExists(link) && isLinkFree(link) && isSamePath(shellLinkTarget(link), expected))
+            ::DeleteFileW(link.c_str());
+    };
+    for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY}) {
+        const std::wstring desktop = specialFolderPath(csidl);
+        if (!desktop.empty()) removeLinkTo(desktop + L"\\" + name + L".lnk", target);
+    }
+    for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+        const std::wstring menu = specialFolderPath(csidl);
+        if (menu.empty()) continue;
+        const std::wstring folder = menu + L"\\" + name;
+        removeLinkTo(folder + L"\\" + name + L".lnk", target);
+        removeLinkTo(folder + L"\\" + kUninstallShortcutName, uninstaller);
+        ::RemoveDirectoryW(folder.c_str());  // only succeeds on an empty folder
+    }
 }
 
 bool AppEntry::writeUninstallEntry(const std::wstring& uninstallerPath, const std::wstring& displayName) const {

@@ -29,6 +29,14 @@ struct AppEntry {
     // Programs menu whose path is unknown; true when both were found.
     bool removeProgramsShortcuts() const;
 
+    // What the uninstaller removes: <name>.lnk on the current user's and the
+    // all-users desktop when it points at `target`; in the <name> folder of
+    // both Programs menus, <name>.lnk pointing at `target` and "卸载.lnk"
+    // pointing at `uninstaller`, then the folder once it is empty. Targets
+    // are compared without case; a shortcut of the same name pointing
+    // elsewhere (another install's, the user's own) stays.
+    void removeShortcuts(const std::wstring& uninstaller) const;
+
     // The uninstall entry kUninstallKey\keyName (uninstall_entry.h).
     bool writeUninstallEntry(const std::wstring& uninstallerPath, const std::wstring& displayName) const;
 };

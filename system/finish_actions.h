@@ -35,6 +35,14 @@ void finishInstall(InstallContext& context);
 // Shell\open\Command = "<installDir>\bin\Lumora.exe" -x "%1".
 void registerUrlProtocol(InstallContext& context);
 
+// The uninstaller's side of the two above, each only when it names this
+// install's client "<installDir>\bin\Lumora.exe" (without case, quoted or
+// not): the value "lumo" of kRunKey in HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER with its Explorer\StartupApproved\Run entry of the same
+// hive; HKCR\lumora when its open command starts that client.
+void removeAutoStart(const std::wstring& clientExePath);
+void unregisterUrlProtocol(const std::wstring& installDir);
+
 // The finish-page options as the window sees them when the commit runs;
 // std::nullopt when the option control does not exist.
 struct FinishPageOptions {

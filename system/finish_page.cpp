@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "engine/client_termination.h"
 #include "support/unique_resource.h"
 #include "system/app_paths.h"
 #include "system/file_checks.h"
@@ -26,6 +27,12 @@ void removeAutoStart() {
     ::RegDeleteValueW(run.get(), kOwnSiteCode);
 }
 
+bool namesProgram(std::wstring command, const std::wstring& program) {
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"')
+        command = command.substr(1, command.size() - 2);
+    return isSamePath(command, program);
+}
+
 // "IEXPLORE" by its App Paths entry, never by a bare-name search; without one
 // (or when it does not start) the page opens with the URL's own association.
 void openFeaturesPage() {
@@ -46,6 +53,15 @@ std::wstring programToStart(const InstallContext& context, const std::wstring& p
 }
 
 }  // namespace
+
+void removeAutoStart(const std::wstring& clientExePath) {
+    static const wchar_t kApproved[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        if (!namesProgram(regGetString(root, kRunKey, kOwnSiteCode), clientExePath)) continue;
+        regDeleteValue(root, kRunKey, kOwnSiteCode);
+        regDeleteValue(root, kApproved, kOwnSiteCode);
+    }
+}
 
 void commitFinishPage(InstallContext& context, const FinishPageOptions& options) {
     if (options.runClient.value_or(false) || context.updateMode) {

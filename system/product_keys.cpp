@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/client_termination.h"
 #include "support/text.h"
 #include "system/registry.h"
 
@@ -19,7 +20,30 @@ void writeTags(const std::wstring& key, const FileNameTags& tags) {
     if (!tags.intronum.empty()) regSetString(HKEY_CURRENT_USER, key, L"intronum", tags.intronum);
 }
 
+bool namesFolder(const std::wstring& key, const std::wstring& installDir) {
+    const std::wstring stored = regGetString(HKEY_CURRENT_USER, key, L"InstallDir");
+    return stored.empty() || isSamePath(stored, installDir);
+}
+
 }  // namespace
+
+bool removeProductKeys(const std::wstring& installDir) {
+    if (!namesFolder(kProductKey, installDir)) return false;
+    return regDeleteTree(HKEY_CURRENT_USER, L"Software\\Taldo\\Lumora");
+}
+
+bool removeSiteKey(const std::wstring& siteCode, const std::wstring& installDir) {
+    if (siteCode.empty() || siteCode.find(L'\\') != std::wstring::npos) return false;
+    const std::wstring key = std::wstring(kSiteKeysParent) + L"\\" + siteCode;
+    if (!namesFolder(key, installDir)) return false;
+    return regDeleteTree(HKEY_CURRENT_USER, key);
+}
+
+void removeEmptyMakerKeys() {
+    regDeleteKeyIfEmpty(HKEY_CURRENT_USER, kSiteKeysParent);
+    regDeleteKeyIfEmpty(HKEY_CURRENT_USER, L"Software\\Taldo\\Lumora");
+    regDeleteKeyIfEmpty(HKEY_CURRENT_USER, L"Software\\Taldo");
+}
 
 std::wstring earlierSiteLocale(const std::wstring& siteCode) {
     if (siteCode.empty()) return {};

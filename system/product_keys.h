@@ -43,6 +43,17 @@ inline void writeProductKeys(const InstallContext& context, const std::wstring& 
     writeProductKeys(context, siteCode, earlierSiteLocale, installerFileNameTags(), sendReport);
 }
 
+// What the uninstaller removes of these keys, each only when its InstallDir
+// names `installDir` (compared without case) or is absent:
+//   removeProductKeys  HKCU\Software\Taldo\Lumora with everything below it;
+//   removeSiteKey      HKCU\Software\Taldo\nqchat\<siteCode>;
+//   removeEmptyMakerKeys  then Software\Taldo\nqchat and Software\Taldo,
+//                      each only when nothing is left in it.
+// True when the key is gone.
+bool removeProductKeys(const std::wstring& installDir);
+bool removeSiteKey(const std::wstring& siteCode, const std::wstring& installDir);
+void removeEmptyMakerKeys();
+
 // The locale the site key of `siteCode` holds now: "hans" or "hant", else
 // empty (no key, no value, another text or type).
 std::wstring earlierSiteLocale(const std::wstring& siteCode);

@@ -40,4 +40,52 @@ std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName
     return buffer;
 }
 
+std::wstring regGetString(HKEY root, const std::wstring& path, const wchar_t* valueName) {
+    UniqueKey key;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return {};
+    DWORD type = REG_NONE;
+    DWORD bytes = 0;
+    if (::RegQueryValueExW(key.get(), valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || bytes > (1u << 20))
+        return {};
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (::RegQueryValueExW(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &bytes) !=
+        ERROR_SUCCESS)
+        return {};
+    text.resize(text.find(L'\0') == std::wstring::npos ? bytes / sizeof(wchar_t) : text.find(L'\0'));
+    return text;
+}
+
+bool regDeleteValue(HKEY root, const std::wstring& path, const wchar_t* valueName) {
+    UniqueKey key;
+    const LSTATUS opened = ::RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE, key.put());
+    if (opened == ERROR_FILE_NOT_FOUND) return true;
+    if (opened != ERROR_SUCCESS) return false;
+    const LSTATUS deleted = ::RegDeleteValueW(key.get(), valueName);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
+bool regDeleteTree(HKEY root, const std::wstring& path) {
+    if (path.empty()) return false;  // never the root itself
+    const LSTATUS tree = ::RegDeleteTreeW(root, path.c_str());
+    if (tree != ERROR_SUCCESS && tree != ERROR_FILE_NOT_FOUND) return false;
+    const LSTATUS key = ::RegDeleteKeyW(root, path.c_str());
+    return key == ERROR_SUCCESS || key == ERROR_FILE_NOT_FOUND;
+}
+
+bool regDeleteKeyIfEmpty(HKEY root, const std::wstring& path) {
+    if (path.empty()) return false;
+    UniqueKey key;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, key.put()) != ERROR_SUCCESS)
+        return false;
+    DWORD subkeys = 0, values = 0;
+    if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                           nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0)
+        return false;
+    key.reset();
+    return ::RegDeleteKeyW(root, path.c_str()) == ERROR_SUCCESS;
+}
+
 }  // namespace lumora

@@ -32,4 +32,18 @@ bool regSetString(HKEY root, const std::wstring& path, const wchar_t* valueName,
 // nothing was read); the text is returned whatever the type.
 std::wstring regGetUserString(const std::wstring& path, const wchar_t* valueName, DWORD* type = nullptr);
 
+// root\path, value `valueName` (null: the default value) as text of any
+// length when it is REG_SZ or REG_EXPAND_SZ (unexpanded); empty otherwise.
+std::wstring regGetString(HKEY root, const std::wstring& path, const wchar_t* valueName);
+
+// Deletes the value; true when it is gone (or the key or value was never there).
+bool regDeleteValue(HKEY root, const std::wstring& path, const wchar_t* valueName);
+
+// Deletes root\path with all its subkeys and values; true when it is gone.
+bool regDeleteTree(HKEY root, const std::wstring& path);
+
+// Deletes root\path only when it has neither subkeys nor values; true when
+// it was deleted.
+bool regDeleteKeyIfEmpty(HKEY root, const std::wstring& path);
+
 }  // namespace lumora

@@ -26,6 +26,19 @@ bool createShellLink(const std::wstring& target, const std::wstring& folder, con
     return SUCCEEDED(file->Save(path.c_str(), TRUE));
 }
 
+std::wstring shellLinkTarget(const std::wstring& path) {
+    ComApartment apartment;
+    ComPtr<IShellLinkW> link;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())))
+        return {};
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid())) || FAILED(file->Load(path.c_str(), STGM_READ)))
+        return {};
+    wchar_t target[MAX_PATH] = {};
+    if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) return {};
+    return target;
+}
+
 bool isSingleFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
     for (wchar_t c : name) {

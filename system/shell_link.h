@@ -18,6 +18,10 @@ constexpr size_t kMaxShortcutPath = 259;
 bool createShellLink(const std::wstring& target, const std::wstring& folder, const std::wstring& fileName,
                      const std::wstring& description);
 
+// The target path stored in the shortcut file `path` (the link's own path,
+// not resolved); empty when it cannot be loaded or has none.
+std::wstring shellLinkTarget(const std::wstring& path);
+
 // True when `name` can stand as one file or folder name inside another folder:
 // not empty, not "." or "..", and free of path separators, drive colons and
 // the other characters file names cannot hold. Display names read from a

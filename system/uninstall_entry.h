@@ -18,4 +18,9 @@ inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\Curre
 bool writeUninstallEntry(const std::wstring& keyName, const std::wstring& uninstallerPath,
                          const std::wstring& displayName);
 
+// Deletes kUninstallKey\keyName when its UninstallString (quoted or not)
+// names `uninstallerPath` (in full form, without case): another install's
+// entry of the same name stays. True when the entry is gone.
+bool removeUninstallEntry(const std::wstring& keyName, const std::wstring& uninstallerPath);
+
 }  // namespace lumora

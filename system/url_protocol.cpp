@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "engine/client_termination.h"
 #include "system/finish_actions.h"
 #include "system/registry.h"
 
@@ -22,6 +23,16 @@ void registerUrlProtocol(InstallContext& context) {
     if (!regCreateSubkey(HKEY_CLASSES_ROOT, L"lumora\\Shell", L"open")) return;
     if (regCreateSubkey(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open", L"Command"))
         regSetString(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open\\Command", nullptr, L"\"" + client + L"\" -x \"%1\"");
+}
+
+void unregisterUrlProtocol(const std::wstring& installDir) {
+    const std::wstring command = regGetString(HKEY_CLASSES_ROOT, L"lumora\\Shell\\open\\Command", nullptr);
+    // "<client>" -x "%1": the program is the first quoted part.
+    const size_t close = command.find(L'"', 1);
+    if (command.empty() || command[0] != L'"' || close == std::wstring::npos ||
+        !isSamePath(command.substr(1, close - 1), installDir + L"\\bin\\Lumora.exe"))
+        return;
+    regDeleteTree(HKEY_CLASSES_ROOT, L"lumora");
 }
 
 }  // namespace lumora

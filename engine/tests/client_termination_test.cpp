@@ -74,6 +74,11 @@ TEST(ClientTerminationTest, FolderPathsAreComparedInTheirFullForm) {
     EXPECT_EQ(normalizedPath(L"C:\\Taldo\\.\\x\\..\\Lumora"), L"C:\\Taldo\\Lumora");
     EXPECT_EQ(normalizedPath(L"C:\\"), L"C:\\");
     EXPECT_EQ(normalizedPath(L""), L"");
+    // What the uninstaller compares with what the installer wrote.
+    EXPECT_TRUE(isSamePath(L"D:\\\\Taldo\\Lumora\\bin\\UnInstall.exe", L"d:\\taldo\\LUMORA\\bin\\UnInstall.exe"));
+    EXPECT_TRUE(isSamePath(L"C:\\Taldo\\Lumora\\", L"C:\\Taldo\\x\\..\\Lumora"));
+    EXPECT_FALSE(isSamePath(L"C:\\Taldo\\Lumora", L"C:\\Taldo\\Lumora2"));
+    EXPECT_FALSE(isSamePath(L"", L""));
 }
 
 struct Running {

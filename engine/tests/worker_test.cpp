@@ -14,6 +14,7 @@
 
 #include "engine/directory_chain.h"
 #include "engine/install_journal.h"
+#include "engine/install_record.h"
 #include "engine/install_steps.h"
 #include "engine/install_transaction.h"
 #include "engine/install_worker.h"
@@ -185,6 +186,27 @@ TEST_F(WorkerTest, InstallsSiteThenClientThenRunsTheFinishSteps) {
     EXPECT_TRUE(fileExists(context_.installDir + L"\\bin\\Lumora.exe"));
     EXPECT_TRUE(fileExists(context_.installDir + L"\\bin\\vevara.exe"));
     EXPECT_TRUE(fileExists(context_.installDir + L"\\qenv52\\app.xml"));
+    // The record of the install: every installed file as it is on disk, and
+    // each site folder's own record of just that folder.
+    InstallRecord installed;
+    ASSERT_TRUE(readInstallRecord(context_.installDir + L"\\bin\\install.rec", installed));
+    size_t files = 0;
+    for (const RecordEntry& entry : installed.entries) {
+        if (entry.folder) continue;
+        ++files;
+        EXPECT_EQ(compareWithRecord(context_.installDir + L"\\" + entry.path, entry), FileState::Same)
+            << wideToUtf8(entry.path);
+    }
+    EXPECT_GT(files, 100u);
+    for (const wchar_t* site : {L"qenv52", L"abcd", L"mifa", L"lumora"}) {
+        InstallRecord record;
+        ASSERT_TRUE(readInstallRecord(context_.installDir + L"\\" + site + L"\\install.rec", record));
+        ASSERT_FALSE(record.entries.empty());
+        EXPECT_EQ(record.entries.front().path, site);
+        for (const RecordEntry& entry : record.entries)
+            EXPECT_TRUE(entry.path == site || entry.path.rfind(std::wstring(site) + L"\\", 0) == 0)
+                << wideToUtf8(entry.path);
+    }
     // The demo sites identify themselves from what was unpacked (the abcd
     // site's app.xml has no byte-order mark).
     struct Site {

@@ -5,8 +5,9 @@
 Version 2 is version 1 (the two archives given, unpacked with 7z) with every
 client file changed (a tail added: executables still run) and files added,
 some that sort late in the archive and 1,500 small ones; in the site package the gift
-lists change and one image is added. Nothing of version 1 is left out, so an
-update installs exactly version 2's tree. The output is the same on every run.
+lists change and one image is added. One client file of version 1 is left
+out (res/sound/sound_24.wav): an update takes it away, so it installs exactly
+version 2's tree. The output is the same on every run.
 """
 import os
 import shutil
@@ -50,6 +51,7 @@ for folder, _, files in os.walk(client):
     for name in files:
         relative = os.path.relpath(os.path.join(folder, name), client).replace(os.sep, "/")
         append(os.path.join(folder, name), ("\r\n;version 2 of %s\r\n" % relative).encode("utf-8"))
+os.remove(os.path.join(client, "res", "sound", "sound_24.wav"))
 for relative in ["bin/lumo_v2update.dll", "bin/config/v2.ini", "res/v2/notes.txt", "qipai/v2game/v2game.lua",
                  "res/sound/zz_v2_late.wav", "res/skin/night/zz_v2_late.png"]:
     put(client, relative, ("version 2 adds %s\r\n" % relative).encode("utf-8") * 40)

@@ -3,8 +3,9 @@
 # release (a tenth of the client files edited, one added, one removed, the
 # site package changed), run over an installed version 1 with "/D=": exit 0,
 # the install folder byte for byte a fresh install of the small release (the
-# removed file gone, no work folder) and the registry as a full update of the
-# small release leaves it. The same patch over a version 1 with one byte of a
+# removed file gone, no work folder), the registry and the install records
+# (install.rec in bin\ and each site folder) as a full update of the small
+# release leaves them. The same patch over a version 1 with one byte of a
 # patched file flipped, started without "/D=" (a patch installer is always an
 # update): "更新失败", one log line naming that file, exit 1, and every file
 # as it was.
@@ -29,6 +30,10 @@ upd_install_version_one || { e2e_fail "version 1 installed"; e2e_finish; }
 rc=$(upd_run "$PAT_SMALL" 240) || { e2e_fail "full update ended"; e2e_finish; }
 e2e_check "full update: exit code 0 (was $rc)" test "$rc" = 0
 pat_registry "$UPD_REF/registry-full.txt"
+records() {  # every install.rec, its lines sorted (a patch lists in its own order)
+  (cd "$UPD_DIR" && find . -name install.rec | sort | while IFS= read -r r; do echo "== $r"; sort "$r"; done)
+}
+records >"$UPD_REF/records-full.txt"
 
 upd_back_to_version_one
 rc=$(upd_run "$PAT_EXE" 240) || { e2e_fail "the patch installer ended"; e2e_finish; }
@@ -38,6 +43,9 @@ e2e_check "the removed file is gone ($PAT_REMOVED)" test ! -e "$UPD_DIR/$PAT_REM
 e2e_check "the log says what was applied" pat_log_has "PatchApply: 已从 2.7.9.8 更新到 2.7.9.8"
 pat_registry "$UPD_REF/registry-patch.txt"
 e2e_check "the registry is as after the full update" diff "$UPD_REF/registry-full.txt" "$UPD_REF/registry-patch.txt"
+records >"$UPD_REF/records-patch.txt"
+e2e_check "the install records list what the full update's list" \
+  diff "$UPD_REF/records-full.txt" "$UPD_REF/records-patch.txt"
 
 # One byte of a file the patch rebuilds, flipped.
 upd_back_to_version_one

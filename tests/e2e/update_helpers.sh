@@ -26,11 +26,36 @@ upd_references() {
 }
 
 # upd_tree_is v1|v2 [extra find arguments]: the install folder holds exactly
-# that version (every name and every byte; no work folder, no partial file).
+# that version (every name and every byte; no work folder, no partial file),
+# and the install's records (install.rec in bin\ and in each site folder) list
+# exactly that version's files.
 upd_tree_is() {
-  diff -r "$UPD_REF/$1" "$UPD_DIR" >"$UPD_REF/diff.txt" 2>&1 && return 0
-  head -5 "$UPD_REF/diff.txt"
-  return 1
+  diff -r -x install.rec "$UPD_REF/$1" "$UPD_DIR" >"$UPD_REF/diff.txt" 2>&1 || {
+    head -5 "$UPD_REF/diff.txt"
+    return 1
+  }
+  upd_record_lists "$UPD_REF/$1"
+}
+
+# upd_record_lists reference: bin\install.rec names every file of the
+# reference tree, with its size and CRC-32, and nothing else.
+upd_record_lists() {
+  python3 - "$1" "$UPD_DIR/bin/install.rec" <<'PY'
+import os, sys, zlib
+reference, record = sys.argv[1:3]
+want = {}
+for folder, _, files in os.walk(reference):
+    for name in files:
+        path = os.path.join(folder, name)
+        data = open(path, "rb").read()
+        want[os.path.relpath(path, reference).replace(os.sep, "\\")] = "%d\t%08x" % (len(data), zlib.crc32(data))
+lines = open(record, encoding="utf-8").read().splitlines()
+got = {l.split("\t", 1)[0]: l.split("\t", 1)[1] for l in lines[1:] if not l.endswith("\tfolder")}
+if lines[:1] != ["LumoraInstallRecord\t1"] or got != want:
+    print("record differs: missing %s, extra %s" % (sorted(set(want) - set(got))[:3], sorted(set(got) - set(want))[:3]))
+    print("changed: %s" % [k for k in want if k in got and got[k] != want[k]][:3])
+    sys.exit(1)
+PY
 }
 
 # upd_files_whole: every file in the install folder outside the work folder
@@ -40,7 +65,7 @@ upd_files_whole() {
   local file relative bad=0
   while IFS= read -r -d '' file; do
     relative=${file#"$UPD_DIR"/}
-    case $relative in ~LumoraSetup.work/*) continue ;; esac
+    case $relative in ~LumoraSetup.work/* | install.rec | */install.rec) continue ;; esac
     cmp -s "$file" "$UPD_REF/v1/$relative" || cmp -s "$file" "$UPD_REF/v2/$relative" || {
       echo "not whole: $relative"
       bad=1

@@ -2,8 +2,9 @@
 # The installer's version details, read twice: by Windows' own version API
 # under Wine (what the file's properties show) and by our PE reader from the
 # bytes. Both must give the product's fields; the manifest carries the same
-# version and still asks for administrator rights.
-#   test_version_resource.sh LumoraSetup.exe file_version.exe
+# version and still asks for administrator rights. With "uninstaller" third,
+# the same for UnInstall.exe and its own names.
+#   test_version_resource.sh LumoraSetup.exe|UnInstall.exe file_version.exe [uninstaller]
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 exe=$(realpath "${1:?installer}"); reader=${2:?file_version.exe}
@@ -13,10 +14,14 @@ check() {  # description, command...
   if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failed=1; fi
 }
 
+description=Lumora安装程序 internal=LumoraSetup assembly=Taldo.Lumora.Setup
+if [ "${3:-}" = uninstaller ]; then
+  description=Lumora卸载程序 internal=UnInstall assembly=Taldo.Lumora.UnInstall
+fi
 expected=(
   "FixedFileVersion=2.7.9.8" "FixedProductVersion=2.7.9.8" "Translation=080404b0"
-  "CompanyName=Taldo网络" "FileDescription=Lumora安装程序" "FileVersion=2.7.9.8" "InternalName=LumoraSetup"
-  "OriginalFilename=LumoraSetup.exe" "ProductName=Lumora" "ProductVersion=2.7.9.8"
+  "CompanyName=Taldo网络" "FileDescription=$description" "FileVersion=2.7.9.8" "InternalName=$internal"
+  "OriginalFilename=$internal.exe" "ProductName=Lumora" "ProductVersion=2.7.9.8"
 )
 copyright='^LegalCopyright=Copyright © [0-9]{4} Taldo网络$'
 
@@ -34,7 +39,7 @@ for reading in windows ours; do
 done
 
 manifest=$(python3 "$repo/scripts/peinfo.py" extract "$exe" MANIFEST 1)
-check "manifest: assembly version 2.7.9.8" grep -q 'name="Taldo.Lumora.Setup" version="2.7.9.8"' <<<"$manifest"
+check "manifest: assembly version 2.7.9.8" grep -q "name=\"$assembly\" version=\"2.7.9.8\"" <<<"$manifest"
 check "manifest: requireAdministrator" grep -q 'level="requireAdministrator"' <<<"$manifest"
 check "manifest: per-monitor DPI aware" grep -q '<dpiAwareness[^>]*>PerMonitorV2, PerMonitor<' <<<"$manifest"
 

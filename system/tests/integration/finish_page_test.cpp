@@ -90,6 +90,18 @@ TEST_F(FinishPageTest, StartsTheClientWhenTheSiteExecutableIsMissing) {
     EXPECT_TRUE(closePosted());
 }
 
+// The uninstaller removes the value only when it starts this install's client.
+TEST_F(FinishPageTest, AutoStartValueIsRemovedForThisClientOnly) {
+    commitFinishPage(normal, FinishPageOptions{false, true, false});
+    ASSERT_FALSE(readString(HKEY_LOCAL_MACHINE, kRun, L"lumo").empty());
+    removeAutoStart(L"E:\\Other Place\\bin\\Lumora.exe");
+    EXPECT_FALSE(readString(HKEY_LOCAL_MACHINE, kRun, L"lumo").empty());
+    removeAutoStart(client);
+    bool exists = true;
+    readString(HKEY_LOCAL_MACHINE, kRun, L"lumo", &exists);
+    EXPECT_FALSE(exists);
+}
+
 TEST_F(FinishPageTest, AutoStartValueIsWrittenOrRemovedByTheOption) {
     normal.siteExePath = site;
     commitFinishPage(normal, FinishPageOptions{false, true, false});

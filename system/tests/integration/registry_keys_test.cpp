@@ -198,5 +198,49 @@ TEST_F(UrlProtocolTest, SecondInstallIntoAnotherFolderReplacesIconAndCommand) {
     EXPECT_EQ(valueCount(HKEY_CLASSES_ROOT, L"lumora"), 2u);
 }
 
+// The uninstaller's side: each key goes only when it names this install's
+// folder (in full form, without case), and stays for another install.
+
+const std::wstring kOther = L"E:\\Other Place";
+
+TEST_F(UninstallEntryTest, RemovedOnlyWhenItNamesThisUninstaller) {
+    const std::wstring uninstaller = std::wstring(kInstallDir) + L"\\bin\\UnInstall.exe";
+    const std::wstring key = std::wstring(kUninstallKey) + L"\\Lumora";
+    writeUninstallEntry(L"Lumora", uninstaller, L"Lumora");
+    EXPECT_FALSE(removeUninstallEntry(L"Lumora", kOther + L"\\bin\\UnInstall.exe"));
+    EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, key));
+    // A drive-root install stores a doubled backslash; case differs too.
+    EXPECT_TRUE(removeUninstallEntry(L"Lumora", L"c:\\\\lumora test\\APPS\\bin\\UnInstall.exe"));
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, key));
+    EXPECT_TRUE(removeUninstallEntry(L"Lumora", uninstaller));  // gone is gone
+}
+
+TEST_F(UrlProtocolTest, UnregisteredOnlyForThisInstallsClient) {
+    InstallContext context;
+    context.installDir = L"D:\\Apps";
+    registerUrlProtocol(context);
+    unregisterUrlProtocol(kOther);
+    EXPECT_TRUE(keyExists(HKEY_CLASSES_ROOT, L"lumora"));
+    unregisterUrlProtocol(L"d:\\apps");
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, L"lumora"));
+}
+
+TEST_F(ProductKeysTest, RemovedOnlyWhenTheyNameThisFolderThenTheEmptyParents) {
+    InstallContext context;
+    context.installDir = kInstallDir;
+    context.clientExePath = std::wstring(kInstallDir) + L"\\bin\\Lumora.exe";
+    context.siteExePath = std::wstring(kInstallDir) + L"\\mifa\\mifa.exe";
+    writeProductKeys(context, L"mifa", L"", FileNameTags{}, nullptr);
+    EXPECT_FALSE(removeProductKeys(kOther));
+    EXPECT_FALSE(removeSiteKey(L"mifa", kOther));
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, kProductKeyPath));
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, L"Software\\Taldo\\nqchat\\mifa"));
+    EXPECT_FALSE(removeSiteKey(L"..\\Lumora", kInstallDir));  // one key name, never a path
+    EXPECT_TRUE(removeSiteKey(L"mifa", kInstallDir));
+    EXPECT_TRUE(removeProductKeys(kInstallDir));
+    removeEmptyMakerKeys();
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\Taldo"));
+}
+
 }  // namespace
 }  // namespace lumora::testing

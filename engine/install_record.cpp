@@ -1,0 +1,176 @@
+#include "engine/install_record.h"
+
+#include <windows.h>
+
+#include <array>
+
+#include "support/plain_path.h"
+#include "support/text.h"
+#include "support/unique_resource.h"
+
+namespace lumora {
+namespace {
+
+constexpr uint64_t kMaxRecordBytes = 64ull << 20;
+
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+bool parseSize(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 19 || (text.size() > 1 && text[0] == '0')) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+bool parseCrc(const std::string& text, uint32_t& value) {
+    if (text.size() != 8) return false;
+    value = 0;
+    for (char c : text) {
+        int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    return true;
+}
+
+// The path field must be valid UTF-8 that comes back unchanged from UTF-16.
+bool parsePath(const std::string& text, std::wstring& path) {
+    path = utf8ToWide(text);
+    return !path.empty() && wideToUtf8(path) == text && isPlainRelativePath(path);
+}
+
+bool parseLine(const std::string& line, RecordEntry& entry) {
+    const std::vector<std::string> fields = splitTabs(line);
+    if (fields.empty() || !parsePath(fields[0], entry.path)) return false;
+    if (fields.size() == 2 && fields[1] == "folder") {
+        entry.folder = true;
+        return true;
+    }
+    entry.folder = false;
+    return fields.size() == 3 && parseSize(fields[1], entry.size) && parseCrc(fields[2], entry.crc32);
+}
+
+// A handle opened on the thing itself, never through a link.
+UniqueHandle openPlainForReading(const std::wstring& path) {
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file && (!::GetFileInformationByHandle(file.get(), &info) ||
+                 (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))))
+        file.reset();
+    return file;
+}
+
+}  // namespace
+
+uint32_t crc32Update(uint32_t crc, const void* data, size_t size) {
+    const auto& table = crcTable();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::string formatInstallRecord(const InstallRecord& record) {
+    std::string text = std::string(kRecordHeader) + "\r\n";
+    char numbers[48];
+    for (const RecordEntry& entry : record.entries) {
+        text += wideToUtf8(entry.path);
+        if (entry.folder) {
+            text += "\tfolder\r\n";
+            continue;
+        }
+        snprintf(numbers, sizeof numbers, "\t%llu\t%08x\r\n", static_cast<unsigned long long>(entry.size),
+                 static_cast<unsigned>(entry.crc32));
+        text += numbers;
+    }
+    return text;
+}
+
+bool parseInstallRecord(const std::string& text, InstallRecord& record, std::vector<size_t>* skippedLines) {
+    record.entries.clear();
+    if (skippedLines) skippedLines->clear();
+    size_t start = 0;
+    size_t number = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        ++number;
+        if (number == 1) {
+            if (line != kRecordHeader) return false;
+            continue;
+        }
+        RecordEntry entry;
+        if (parseLine(line, entry))
+            record.entries.push_back(std::move(entry));
+        else if (!(line.empty() && start >= text.size()) && skippedLines)
+            skippedLines->push_back(number);
+    }
+    return number >= 1;
+}
+
+bool readInstallRecord(const std::wstring& path, InstallRecord& record, std::vector<size_t>* skippedLines) {
+    record.entries.clear();
+    if (!isLinkFree(path)) return false;
+    UniqueHandle file = openPlainForReading(path);
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size) || static_cast<uint64_t>(size.QuadPart) > kMaxRecordBytes)
+        return false;
+    std::string text(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!text.empty() &&
+        (!::ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr) || read != text.size()))
+        return false;
+    return parseInstallRecord(text, record, skippedLines);
+}
+
+FileState compareWithRecord(const std::wstring& fullPath, const RecordEntry& entry) {
+    bool exists = false;
+    if (!isLinkFree(fullPath, &exists)) return FileState::Link;
+    if (!exists) return FileState::Missing;
+    UniqueHandle file = openPlainForReading(fullPath);
+    if (!file) return FileState::Unreadable;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) return FileState::Unreadable;
+    if (static_cast<uint64_t>(size.QuadPart) != entry.size) return FileState::Changed;
+    std::vector<uint8_t> buffer(1 << 16);
+    uint32_t crc = 0;
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            return FileState::Unreadable;
+        if (read == 0) break;
+        crc = crc32Update(crc, buffer.data(), read);
+    }
+    return crc == entry.crc32 ? FileState::Same : FileState::Changed;
+}
+
+}  // namespace lumora
