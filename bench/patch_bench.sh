@@ -8,8 +8,7 @@
 # unattended updates ("/D=") over the same installed version 1, under Wine;
 # prints their wall time (best of the rounds) and peak private memory, the
 # ratios and the memory bound (largest old file + largest new file + 64 MB),
-# and checks that both leave exactly the small release (the full update but
-# for the removed file, which only a patch takes away).
+# and checks that both leave exactly the small release.
 #
 #   bench/patch_bench.sh [rounds]      (from the repository; default 3)
 set -euo pipefail
@@ -40,11 +39,11 @@ build_installer() {  # target folder, cmake payload arguments...
   mkdir -p "$out"
   cp "$bench/build/LumoraSetup.exe" "$bench/build/resources/client.7z" "$bench/build/resources/site.7z" "$out/"
 }
-if [ ! -f "$bench/blocks/LumoraSetup.exe" ] || [ "$data/trees.stamp" -nt "$bench/blocks/LumoraSetup.exe" ]; then
-  echo "building the version 1 installer..."
-  build_installer "$bench/blocks" -DLUMORA_CLIENT_DIR="$data/client" -DLUMORA_SITE_DIR="$data/site" \
-    -DLUMORA_CLIENT_ARCHIVE= -DLUMORA_SITE_ARCHIVE=
-fi
+# (built each time: version 1 must be this program too, or the two updates
+# would start from different installs)
+echo "building the version 1 installer..."
+build_installer "$bench/blocks" -DLUMORA_CLIENT_DIR="$data/client" -DLUMORA_SITE_DIR="$data/site" \
+  -DLUMORA_CLIENT_ARCHIVE= -DLUMORA_SITE_ARCHIVE=
 
 # --- the small release and its two installers --------------------------------
 echo "making the small release..."
@@ -88,7 +87,8 @@ cp "$small/LumoraPatch.exe" "$drive/bench/LumoraPatch.exe"
 echo "installing version 1..."
 rm -rf "$drive/bench/ours"
 scripts/wine-run 'C:\bench\LumoraSetup-v1.exe' '/D=' >/dev/null 2>&1
-diff -rq "$bench/reference-v1" "$drive/bench/ours" >/dev/null || { echo "version 1 did not install exactly"; exit 1; }
+[ -z "$(diff -rq -x install.rec "$bench/reference-v1" "$drive/bench/ours" | grep -vx "Only in $drive/bench/ours: bin")" ] ||
+  { echo "version 1 did not install exactly"; exit 1; }
 rm -rf "$bench/v1-installed"
 cp -a "$drive/bench/ours" "$bench/v1-installed"
 back_to_v1() { rm -rf "$drive/bench/ours"; cp -a "$bench/v1-installed" "$drive/bench/ours"; sync; }
@@ -97,19 +97,17 @@ back_to_v1() { rm -rf "$drive/bench/ours"; cp -a "$bench/v1-installed" "$drive/b
 # and the patch over the installed v1, into runs[label-full] and runs[label-patch].
 declare -A runs
 exact=yes
-removed=$(head -1 "$small/removed.txt")
 for round in $(seq 1 "$rounds"); do
   for subject in full patch; do
     back_to_v1
     exe='C:\bench\LumoraSetup-small.exe'
     [ $subject = patch ] && exe='C:\bench\LumoraPatch.exe'
     runs[$subject]+="$(measure scripts/wine-run "$exe" '/D=')"$'\n'
-    # A full update leaves the files the new version no longer has; the patch removes them.
-    if [ $subject = full ]; then
-      [ -f "$drive/bench/ours/$removed" ] || exact="NO (the full update removed $removed)"
-      rm -f "$drive/bench/ours/$removed"
-    fi
-    diff -rq "$bench/reference-small" "$drive/bench/ours" >/dev/null || exact="NO ($subject, round $round)"
+    # install.rec: the install's own records, not in the payload (bin\ holds
+    # one even where the payload has no bin\)
+    differences=$(diff -rq -x install.rec "$bench/reference-small" "$drive/bench/ours" |
+      grep -vx "Only in $drive/bench/ours: bin" || true)
+    [ -z "$differences" ] || exact="NO ($subject, round $round: $(echo "$differences" | head -1))"
   done
 done
 best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
@@ -131,7 +129,7 @@ awk -v p="$patch_size" -v f="$full_size" -v r="$patch_resource" -v a="$archives"
   printf "apply time / full update time: %.2f (target <= 1.0)\n", tp/tf
   printf "patch private memory peak %.0f MB; bound: largest old file + largest new file + 64 MB = %d MB\n", ap, b
   printf "make-patch took %.1f s\n", m }'
-echo "both leave exactly the small release (the full update but for the removed file): $exact"
+echo "both leave exactly the small release (the removed file gone): $exact"
 
 # --- one large file: what the patch holds in memory -----------------------------
 # The demo client with a 96 MB file of x86 code and data (the MinGW-w64 i686
