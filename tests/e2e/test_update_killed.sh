@@ -12,9 +12,9 @@ e2e_init
 
 upd_install_version_one || { e2e_fail "version 1 installed"; e2e_finish; }
 
-# Journal lines: the first line, one per file and new folder, the commit.
-# The files the update writes, each a journal line: those version 2 changes
-# or adds (a file that already holds version 2's bytes is left in place).
+# Journal lines: the first line, one per file written and new folder, the
+# commit. The files the update writes are those version 2 changes or adds (a
+# file that already holds version 2's bytes is left in place).
 files=0
 while IFS= read -r -d '' file; do
   cmp -s "$file" "$UPD_REF/v1/${file#"$UPD_REF/v2/"}" || files=$((files + 1))
