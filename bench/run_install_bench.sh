@@ -171,13 +171,20 @@ for round in $(seq 1 "$rounds"); do
 done
 best() { printf '%s' "${runs[$1]}" | awk 'NF==3{ if (!t || $1 < t) t=$1; if ($2 > r) r=$2; if ($3 > a) a=$3 } END{ print t, r, a }'; }
 
-# Phase times of the worker: a first install, then the same again over it
-# (an update: every file is kept aside, and the kept copies deleted after the
-# commit, in the time from the last entry to the end).
-phases() { scripts/wine-run "$bench/blocks/lumora_install_driver.exe" 'C:\bench\worker' | tr -d '\r' | grep phases; }
+# Phase times of the worker (from its release): a first install, then the
+# same again over it (an update that finds every file holding its bytes
+# already, so it writes none of them).
+# The same released after 500 ms (the update bar's widening) and after 5 s
+# (a user on the first page): the time from the release to the end shrinks
+# by what the worker decoded while it waited.
+phases() { scripts/wine-run "$bench/blocks/lumora_install_driver.exe" 'C:\bench\worker' "${1:-0}" | tr -d '\r' | grep phases; }
 rm -rf "$drive/bench/worker"; sync
 phases=$(phases)
 phases_update=$(phases)
+rm -rf "$drive/bench/worker"; sync
+phases_wait=$(phases 500)
+rm -rf "$drive/bench/worker"; sync
+phases_page=$(phases 5000)
 copy=$(scripts/wine-run "$unpack" --time-temp-copy "$(winpath "$bench/blocks/site.7z")" \
        "$(winpath "$bench/blocks/client.7z")" | tr -d '\r')
 rm -rf "$drive/bench/worker" "$drive/bench/x" "$drive/nsis" /tmp/lumora-bench-7z
@@ -229,6 +236,8 @@ for variant in blocks single; do
 done
 echo "worker (blocks), first install: $phases"
 echo "worker (blocks), over that install: $phases_update"
+echo "worker (blocks), first install released after 500 ms: $phases_wait"
+echo "worker (blocks), first install released after 5 s: $phases_page"
 awk -v c="${copy#temporary copy }" -v o="$(best ours-blocks | cut -d' ' -f1)" 'BEGIN{ split(c, f, " ");
   printf "the temporary archive copies no longer made (written twice, read back twice) would cost here: %s ms (%.0f%% of the install)\n", f[1], f[1] / 10 / o }'
 echo "installed trees identical to the source trees: $same"

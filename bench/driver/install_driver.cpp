@@ -1,8 +1,11 @@
-// install_driver <install folder>: runs the install worker unattended, the way
-// the installer's window does in update mode (released at once, display
-// requests carried out in order on this thread), for the benchmark while the
-// real window cannot yet run an unattended install. The payload archives are
-// this program's own INSTALLSOFT resources. Prints "installed" or "failed".
+// install_driver <install folder> [wait ms]: runs the install worker
+// unattended, the way the installer's window does in update mode (display
+// requests carried out in order on this thread), for the benchmark. The
+// worker is released after `wait ms` (default 0), as the window releases it
+// after widening its bar or when the user starts the install: what the worker
+// decodes meanwhile shows as a shorter time from the release to the end.
+// The payload archives are this program's own INSTALLSOFT resources. Prints
+// the phase times (from the release) and "installed" or "failed".
 #include <windows.h>
 #include <process.h>
 
@@ -11,19 +14,21 @@
 #include "engine/install_worker.h"
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: install_driver <install folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: install_driver <install folder> [wait ms]\n");
         return 2;
     }
+    const DWORD wait = argc == 3 ? static_cast<DWORD>(_wtoi(argv[2])) : 0;
     lumora::InstallContext context(/*update=*/true);
     context.installDir = argv[1];
     context.window = ::CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     context.installGoEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE worker =
         reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, lumora::InstallWorkerProc, &context, 0, nullptr));
+    ::Sleep(wait);
     ::SetEvent(context.installGoEvent);
 
-    // Phase times (ms since the worker started), printed for the benchmark.
+    // Phase times (ms since the release), printed for the benchmark.
     LARGE_INTEGER frequency, started, now;
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&started);
@@ -52,7 +57,7 @@ int wmain(int argc, wchar_t** argv) {
         if (woke == WAIT_OBJECT_0) break;
     }
     std::printf(
-        "phases (ms): counted %ld, first site entry %ld, first client entry %ld, last client entry %ld, "
+        "phases (ms): progress started %ld, first site entry %ld, first client entry %ld, last client entry %ld, "
         "end %ld\n",
         released, firstSite, firstClient, lastClient, elapsed());
     ::CloseHandle(worker);

@@ -12,11 +12,13 @@ e2e_init
 
 upd_install_version_one || { e2e_fail "version 1 installed"; e2e_finish; }
 
-# Journal lines: the first line, one per file and new folder, the commit.
+# Journal lines: the first line, one per file written and new folder, the
+# commit. The files the update writes are those version 2 changes or adds (a
+# file that already holds version 2's bytes is left in place).
 files=0
-for archive in "$E2E_BUILD/tests/update-v2/site.7z" "$E2E_BUILD/tests/update-v2/client.7z"; do
-  files=$((files + $(7z l -slt -ba "$archive" | grep -c '^Attributes = [^D]')))
-done
+while IFS= read -r -d '' file; do
+  cmp -s "$file" "$UPD_REF/v1/${file#"$UPD_REF/v2/"}" || files=$((files + 1))
+done < <(find "$UPD_REF/v2" -type f -print0)
 
 # Kills the installer once its journal has $2 lines (or reports that it ended first).
 kill_at_line() {  # pid lines
