@@ -116,6 +116,68 @@ upd_journal_records() {
   if [ -f "$UPD_WORK/journal" ]; then wc -l <"$UPD_WORK/journal"; else echo 0; fi
 }
 
+# upd_changed_files: how many files of version 2 version 1 lacks or holds
+# other bytes of: those an update writes, one journal line each (a file that
+# already holds version 2's bytes is left in place).
+upd_changed_files() {
+  local file files=0
+  while IFS= read -r -d '' file; do
+    cmp -s "$file" "$UPD_REF/v1/${file#"$UPD_REF/v2/"}" || files=$((files + 1))
+  done < <(find "$UPD_REF/v2" -type f -print0)
+  echo "$files"
+}
+
+# upd_kill_at_line pid lines: kills the installer once its journal has that
+# many lines; prints the count reached ("ended" when it ended first).
+upd_kill_at_line() {
+  python3 - "$UPD_WORK/journal" "$1" "$2" <<'PY'
+import os, signal, sys, time
+journal, pid, wanted = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+deadline = time.time() + 240
+while time.time() < deadline:
+    try:
+        with open(journal, "rb") as f:
+            lines = f.read().count(b"\n")
+    except OSError:
+        lines = 0
+    if lines >= wanted:
+        os.kill(pid, signal.SIGKILL)
+        print(lines)
+        sys.exit(0)
+    try:
+        os.kill(pid, 0)
+    except OSError:
+        print("ended")
+        sys.exit(1)
+    time.sleep(0.002)
+print("timeout")
+sys.exit(1)
+PY
+}
+
+# upd_killed_then_settled exe files: from version 1, runs `exe` as an update
+# and kills it at journal lines 2, files/2 and files-2; each time every file
+# must be whole and the next run of the same installer must leave exactly
+# version 2 with exit code 0.
+upd_killed_then_settled() {
+  local updater=$1 files=$2 moment pid killed rc
+  for moment in 2 $((files / 2)) $((files - 2)); do
+    echo "--- killed at journal line $moment of about $((files + 2))"
+    upd_back_to_version_one
+    e2e_start_app "$updater" "/D=$UPD_DIR_WIN"
+    pid=$(upd_installer_pid) || { e2e_fail "installer process found"; continue; }
+    killed=$(upd_kill_at_line "$pid" "$moment")
+    e2e_wait_exit 60 >/dev/null || e2e_fail "the killed installer ended"
+    e2e_check "killed mid-run (journal at line $killed, work folder left)" test -d "$UPD_WORK"
+    e2e_check "every file is whole: version 1 or version 2" upd_files_whole
+    # Wine's own processes of the killed session may linger; the next run is
+    # a new process in the same prefix, as after a reboot on Windows.
+    rc=$(upd_run "$updater" 240) || { e2e_fail "the next run ended"; continue; }
+    e2e_check "the next run: exit code 0 (was $rc)" test "$rc" = 0
+    e2e_check "the next run leaves exactly version 2, no work folder" upd_tree_is v2
+  done
+}
+
 inst_register_browser
 inst_set_install_dir "$UPD_DIR_WIN"
 mkdir -p "$(e2e_drive_c)/users/$(id -un)/AppData/Local/Taldo/Lumora"  # so the install log is written
