@@ -224,15 +224,16 @@ for variant in blocks single; do
     printf "ratio Lumora update / Lumora first install:  %.2f\n", u/o
     printf "ratio extraction / SDK decode loop: %.2f  (target <= 1.15)\n", x/d }'
   archives=$bench/$variant
-  # Blocks held at once: one per decoder (a decoder per processor but one,
-  # at least one, at most one per block) and the one being written.
-  blocks=$(block_sizes "$archives/client.7z" | wc -l)
-  decoders=$(( $(nproc) > 2 ? $(nproc) - 1 : 1 ))
-  held=$(( (blocks < decoders ? blocks : decoders) + (blocks > 1 ? 1 : 0) ))
-  largest=$(block_sizes "$archives/client.7z" | head -1)
-  awk -v a="$ao" -v x="$ax" -v b="$largest" -v h="$held" 'BEGIN{
-    printf "private memory peak: installer %.0f MB, extraction %.0f MB; bound: %d block(s) of at most %.0f MB + 64 = %.0f MB\n",
-      a, x, h, b, h * b + 64 }'
+  # Blocks held at once: the installer decodes both archives ahead into one
+  # budget of 160 MB (or the largest block, when larger), so it holds at most
+  # that much, or every block when they are fewer; the extraction alone holds
+  # one block per decoder (a processor each but one) and the one being written.
+  total=$( (block_sizes "$archives/client.7z"; block_sizes "$archives/site.7z") | awk '{t += $1} END {print t}')
+  largest=$( (block_sizes "$archives/client.7z"; block_sizes "$archives/site.7z") | sort -rn | head -1)
+  awk -v a="$ao" -v x="$ax" -v t="$total" -v b="$largest" 'BEGIN{
+    budget = b > 160 ? b : 160; held = t < budget ? t : budget
+    printf "private memory peak: installer %.0f MB, extraction %.0f MB; bound: %.0f MB of blocks held + 64 = %.0f MB\n",
+      a, x, held, held + 64 }'
 done
 echo "worker (blocks), first install: $phases"
 echo "worker (blocks), over that install: $phases_update"
