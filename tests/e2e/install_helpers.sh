@@ -69,13 +69,31 @@ inst_pixel_diff() {
   compare -metric AE "$E2E_OUT/$1.png" "$E2E_OUT/$2.png" null: 2>&1 | sed 's/ .*//'
 }
 
-# Clicks at a position until the installer ends (at most `tries`, one every 2 s);
-# true when it ended.
+# Clicks at a position until the installer ends (at most `tries`, one every 2 s,
+# repeated only while the window is still there); once the window has closed,
+# the process has 30 s to end. True when it ended; otherwise what the screen,
+# the Wine processes and the install log showed is saved to out/.
 inst_click_until_exit() {  # id x y tries
   local i
   for ((i = 0; i < $4; i++)); do
     e2e_click "$1" "$2" "$3"
     e2e_wait_for 2 test -s "$E2E_APP_RC" && return 0
+    if ! xdotool getwindowname "$1" >/dev/null 2>&1; then
+      e2e_wait_for 30 test -s "$E2E_APP_RC" && return 0
+      break
+    fi
   done
+  inst_save_state "$E2E_NAME-still-running"
   return 1
+}
+
+# The screen, the Wine processes and the end of the install log, into out/.
+inst_save_state() {  # name
+  timeout 10 import -window root "$E2E_OUT/$1.png" 2>/dev/null && echo "screenshot: $E2E_OUT/$1.png"
+  {
+    ps -eo pid,ppid,stat,etime,args | awk 'tolower($0) ~ /wine|\.exe/ && !/awk/'
+    find "$(e2e_drive_c)/users" -name install_log.log -exec tail -n 20 {} + 2>/dev/null | iconv -f GBK -t UTF-8 2>/dev/null
+  } >"$E2E_OUT/$1.txt"
+  echo "state ($E2E_OUT/$1.txt):"
+  sed 's/^/  | /' "$E2E_OUT/$1.txt" | head -40
 }
