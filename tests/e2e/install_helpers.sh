@@ -70,19 +70,19 @@ inst_pixel_diff() {
 }
 
 # Clicks at a position until the installer ends (at most `tries`, one every 2 s,
-# repeated only while the window is still there); once the window has closed,
-# the process has 30 s to end. True when it ended; otherwise what the screen,
-# the Wine processes and the install log showed is saved to out/.
+# repeated only while the window is still there). The finish button starts
+# programs through the desktop shell before the window closes, and a loaded
+# machine can keep that waiting for a while: after the clicks, the process has
+# 30 s more to end. True when it ended; otherwise what the screen, the Wine
+# processes and the install log showed is saved to out/.
 inst_click_until_exit() {  # id x y tries
   local i
   for ((i = 0; i < $4; i++)); do
     e2e_click "$1" "$2" "$3"
     e2e_wait_for 2 test -s "$E2E_APP_RC" && return 0
-    if ! xdotool getwindowname "$1" >/dev/null 2>&1; then
-      e2e_wait_for 30 test -s "$E2E_APP_RC" && return 0
-      break
-    fi
+    xdotool getwindowname "$1" >/dev/null 2>&1 || break
   done
+  e2e_wait_for 30 test -s "$E2E_APP_RC" && return 0
   inst_save_state "$E2E_NAME-still-running"
   return 1
 }
