@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "engine/client_termination.h"
 #include "support/plain_path.h"
 #include "support/text.h"
@@ -119,9 +121,14 @@ void RecordedRemoval::deleteFile(const std::wstring& relative, const std::wstrin
             return;
         }
     }
-    if (::MoveFileExW(full.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-        note(report_.atRestart, relative, L"in use: deleted at restart");
-    else
+    if (::MoveFileExW(full.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        if (self) {
+            ++report_.removed;
+            selfInPlace_ = true;
+        } else {
+            note(report_.atRestart, relative, L"in use: deleted at restart");
+        }
+    } else
         note(report_.failed, relative,
              formatWide(L"in use and cannot be scheduled (error %lu)", ::GetLastError()).c_str());
 }
@@ -146,7 +153,36 @@ bool RecordedRemoval::removeFolder(const std::wstring& relative) {
     const DWORD attributes = ::GetFileAttributesW(full.c_str());
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(full.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    return ::RemoveDirectoryW(full.c_str()) != 0;  // fails while something is inside
+    // Fails while something is inside.
+    return ::RemoveDirectoryW(full.c_str()) != 0 || leaveForRestart(full);
+}
+
+bool RecordedRemoval::leaveForRestart(const std::wstring& folder) {
+    if (!selfInPlace_) return false;
+    const std::wstring self = normalizedPath(options_.selfPath);
+    const std::wstring above = normalizedPath(folder);
+    if (self.size() <= above.size() + 1 || self[above.size()] != L'\\' ||
+        !equalsNoCase(self.substr(0, above.size()), above))
+        return false;
+    const size_t end = self.find(L'\\', above.size() + 1);
+    const std::wstring way = self.substr(above.size() + 1, end == std::wstring::npos ? end : end - above.size() - 1);
+    // What is on the way must itself go at restart: the image, or a folder
+    // scheduled before this one.
+    const std::wstring wayPath = self.substr(0, end);
+    const bool wayGoes = end == std::wstring::npos ||
+                         std::any_of(report_.foldersAtRestart.begin(), report_.foldersAtRestart.end(),
+                                     [&](const std::wstring& f) { return equalsNoCase(normalizedPath(f), wayPath); });
+    if (!wayGoes) return false;
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return false;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L".." && !equalsNoCase(name, way)) return false;
+    } while (::FindNextFileW(find.get(), &found));
+    if (!::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+    report_.foldersAtRestart.push_back(folder);
+    return true;
 }
 
 void RecordedRemoval::removeFolders(const InstallRecord& record) {

@@ -23,7 +23,10 @@
 // the same volume; then deleted at restart), else scheduled for deletion at
 // restart where it is (MOVEFILE_DELAY_UNTIL_REBOOT); either counts as
 // "restart needed", except for options.selfPath (the uninstaller's own
-// image, which its process holds until it ends). A read-only file is made
+// image, which its process holds until it ends). When the uninstaller's image
+// cannot be moved aside (the aside folder is on another volume: an install on
+// D:), it is deleted at restart where it is, and each folder on the way to it
+// that holds nothing else goes at restart after it. A read-only file is made
 // writable first.
 #pragma once
 
@@ -51,6 +54,9 @@ struct RemovalReport {
     std::vector<std::wstring> skipped;    // links, levels that are links, unreadable files
     std::vector<std::wstring> atRestart;  // in use: moved aside or left, deleted at restart
     std::vector<std::wstring> failed;     // could be neither removed nor scheduled
+    // Full paths of folders that hold only the way to the uninstaller's own
+    // image, left in place: deleted at restart, after it.
+    std::vector<std::wstring> foldersAtRestart;
     bool restartNeeded() const { return !atRestart.empty(); }
 };
 
@@ -62,8 +68,12 @@ public:
     void removeFile(const std::wstring& relative);
     void removeFolders(const InstallRecord& record);
     // Removes `relative` when it is an empty plain folder; true when it is
-    // gone (or was never there).
+    // gone (or was never there, or goes at restart: leaveForRestart).
     bool removeFolder(const std::wstring& relative);
+    // A folder (full path) that holds nothing but the way to the
+    // uninstaller's own image left in place: scheduled for deletion at
+    // restart, after what is inside it. True when scheduled.
+    bool leaveForRestart(const std::wstring& folder);
 
     const RemovalReport& report() const { return report_; }
 
@@ -77,6 +87,7 @@ private:
     RemovalOptions options_;
     RemovalReport report_;
     unsigned asideCount_ = 0;
+    bool selfInPlace_ = false;  // the uninstaller's image is deleted at restart where it is
 };
 
 }  // namespace lumora

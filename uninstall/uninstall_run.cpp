@@ -1,5 +1,6 @@
 #include "uninstall/uninstall_run.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/client_termination.h"
@@ -179,14 +180,20 @@ UninstallOutcome runUninstall(const UninstallJob& job) {
         const size_t slash = place.installDir.rfind(L'\\');
         const std::wstring parent = place.installDir.substr(0, slash);
         if (slash != std::wstring::npos && equalsNoCase(parent.substr(parent.rfind(L'\\') + 1), kMakerFolder) &&
-            refusalOfFolder(parent) == Refusal::None && isLinkFree(parent) && !hasAnything(parent))
-            ::RemoveDirectoryW(parent.c_str());
+            refusalOfFolder(parent) == Refusal::None && isLinkFree(parent)) {
+            if (!hasAnything(parent))
+                ::RemoveDirectoryW(parent.c_str());
+            else
+                removal.leaveForRestart(parent);
+        }
     }
     progress(100);
 
     const RemovalReport& report = removal.report();
     const std::wstring top = place.client ? place.installDir : place.installDir + L"\\" + place.ownFolder;
-    if (::GetFileAttributesW(top.c_str()) != INVALID_FILE_ATTRIBUTES) outcome.keptFolder = top;
+    const bool topAtRestart = std::any_of(report.foldersAtRestart.begin(), report.foldersAtRestart.end(),
+                                          [&](const std::wstring& folder) { return isSamePath(folder, top); });
+    if (::GetFileAttributesW(top.c_str()) != INVALID_FILE_ATTRIBUTES && !topAtRestart) outcome.keptFolder = top;
     outcome.exitCode = !report.failed.empty()   ? kExitFailed
                        : report.restartNeeded() ? kExitRestartNeeded
                                                 : kExitRemoved;

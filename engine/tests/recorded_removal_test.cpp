@@ -87,5 +87,64 @@ TEST_F(RecordedRemovalTest, AFolderWhereAFileWasRecordedStays) {
     EXPECT_EQ(listTree(scratch_.path()), (std::vector<std::wstring>{L"bin", L"bin\\data"}));
 }
 
+// The uninstaller's own image is held by its process; when it cannot be moved
+// aside (there, the aside folder is on another volume than an install on D:)
+// it is deleted at restart where it is: no "restart needed" for it, and the
+// folders that hold nothing but the way to it go at restart after it.
+TEST_F(RecordedRemovalTest, TheUninstallersImageLeftInPlaceTakesItsEmptyFoldersAlongAtRestart) {
+    struct Case {
+        const wchar_t* usersFile;  // left by the user, or nullptr
+        std::vector<std::wstring> atRestart;
+    };
+    const Case cases[] = {
+        {nullptr, {L"L\\bin", L"L", L""}},
+        {L"L\\bin\\mine.txt", {}},
+        {L"L\\mine.txt", {L"L\\bin"}},  // L stays, so its parent does too
+        {L"other.txt", {L"L\\bin", L"L"}},
+    };
+    for (const Case& c : cases) {
+        test::ScratchFolder scratch;
+        const std::wstring installDir = scratch / L"L";
+        record_ = {};
+        ASSERT_TRUE(::CreateDirectoryW(installDir.c_str(), nullptr));
+        for (const wchar_t* folder : {L"bin", L"res"}) {
+            ASSERT_TRUE(::CreateDirectoryW((installDir + L"\\" + folder).c_str(), nullptr));
+            record_.entries.push_back({folder, true, 0, 0});
+        }
+        for (const wchar_t* file : {L"bin\\UnInstall.exe", L"bin\\Lumora.exe", L"res\\a.png"}) {
+            ASSERT_TRUE(test::writeFile(installDir + L"\\" + file, "x", 1));
+            record_.entries.push_back({file, false, 1, crc32Update(0, "x", 1)});
+        }
+        if (c.usersFile) {
+            ASSERT_TRUE(test::writeFile(scratch / c.usersFile, "mine", 4));
+        }
+        const std::wstring self = installDir + L"\\bin\\UnInstall.exe";
+        UniqueHandle running(
+            ::CreateFileW(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(running.valid());
+
+        RemovalOptions options;
+        options.selfPath = self;
+        options.asideFolder = scratch / L"elsewhere";  // the move aside fails
+        RecordedRemoval removal(installDir, options);
+        removal.removeFiles(record_);
+        removal.removeFolders(record_);
+        removal.removeFolder(L"");
+        removal.leaveForRestart(scratch.path());
+
+        const RemovalReport& report = removal.report();
+        EXPECT_EQ(report.removed, 3u);
+        EXPECT_FALSE(report.restartNeeded());
+        EXPECT_TRUE(report.failed.empty());
+        std::vector<std::wstring> expected;
+        for (const std::wstring& folder : c.atRestart)
+            expected.push_back(folder.empty() ? scratch.path() : scratch / folder);
+        EXPECT_EQ(report.foldersAtRestart, expected)
+            << (c.usersFile ? wideToUtf8(c.usersFile) : "no file of the user's");
+        EXPECT_EQ(::GetFileAttributesW((installDir + L"\\res").c_str()), INVALID_FILE_ATTRIBUTES);
+        running.reset();
+    }
+}
+
 }  // namespace
 }  // namespace lumora
