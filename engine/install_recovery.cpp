@@ -101,6 +101,21 @@ bool refuseLink(const std::wstring&) {
     return false;
 }
 
+std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal, std::vector<std::wstring> keptFiles);
+
+// The files in old\, as paths below it.
+std::vector<std::wstring> keptFilesOf(const WorkFolder& work) {
+    std::vector<std::wstring> kept;
+    walk(
+        work.keptRoot(), L"",
+        [&](const std::wstring& relative, DWORD) {
+            kept.push_back(relative);
+            return true;
+        },
+        [](const std::wstring&) { return true; }, refuseLink);
+    return kept;
+}
+
 // Why a work folder found in the install folder is not this program's own,
 // or empty when it is: its owner and permissions, a link on it or anywhere
 // inside it, a journal of another format or with a path no run writes, or a
@@ -132,8 +147,14 @@ std::wstring whyNotOurs(const WorkFolder& work, const JournalAccess& journal) {
         if (journal.contents.header == JournalHeader::OtherVersion) return L"a journal of another format";
         if (!journal.contents.plainPaths) return L"a journal path outside the folder";
     }
+    return linkOnTheWay(work, journal, keptFiles);
+}
 
-    // Every level on the way to a path it would act on, checked once.
+// A link on the way to any path the journal or old\ names, or empty. A run's
+// own work folder is checked too: its folders are let go before it is rolled
+// back or cleaned up, and the install folder above them may let others
+// rename them.
+std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal, std::vector<std::wstring> keptFiles) {
     std::unordered_set<std::wstring> checked;
     const auto linkOnTheWay = [&](const std::wstring& relative) -> bool {
         if (!isPlainRelativePath(relative)) return true;
@@ -290,7 +311,7 @@ RecoveryResult RecoverInstallFolder(const std::wstring& installDir, WorkFolderOr
     if (held && journal.state == JournalAccess::State::InUse) return RecoveryResult::InUse;
     std::wstring why = !held                               ? L"not a plain folder"
                        : origin == WorkFolderOrigin::Found ? whyNotOurs(work, journal)
-                                                           : std::wstring();
+                                                           : linkOnTheWay(work, journal, keptFilesOf(work));
     if (!why.empty()) {
         journal.file.reset();
         held.reset();

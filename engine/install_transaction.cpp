@@ -220,10 +220,14 @@ unsigned long InstallTransaction::createFolderLevels(const std::wstring& relativ
         const DWORD attributes = ::GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (unsigned long error = record(Kind::Folder, level)) return error;
-            if (createAdminOnlyFolder(target))
+            if (createAdminOnlyFolder(target)) {
                 made_.insert(key);
-            else
+                // A new first level is held like an adopted one: the install
+                // folder above it may let others rename what is in it.
+                if (level.find(L'\\') == std::wstring::npos) heldFolders_.push_back(holdPlainFolder(target));
+            } else {
                 blocked = ::GetLastError() != ERROR_ALREADY_EXISTS;
+            }
         } else {
             const unsigned long error = adoptExistingLevel(level, attributes);
             if (error == kErrorStoppedOnLink) return error;

@@ -241,6 +241,21 @@ TEST_F(InstallTransactionTest, RollBackPutsBackEveryFileFolderAndAttribute) {
     EXPECT_EQ(snapshot(root_), kVersionOne);
 }
 
+// The install folder may be one whose owner can rename what is in it: the
+// product's first levels, found (bin) or made by the run (res), are held so
+// that none can be swapped for a link while the run works in them.
+TEST_F(InstallTransactionTest, FirstLevelsCannotBeRenamedWhileTheRunWorksInThem) {
+    InstallTransaction transaction(root_);
+    ASSERT_TRUE(runSteps(transaction, allButCommit_));
+    for (const wchar_t* level : {L"bin", L"res"}) {
+        SCOPED_TRACE(wideToUtf8(level));
+        const std::wstring path = root_ + L"\\" + level;
+        EXPECT_FALSE(::MoveFileExW(path.c_str(), (path + L".swapped").c_str(), 0));
+    }
+    EXPECT_TRUE(transaction.commit());
+    EXPECT_EQ(snapshot(root_), kVersionTwo);
+}
+
 TEST_F(InstallTransactionTest, ObstaclesFailTheWriteAndRollBackLeavesTheFolderAsItWas) {
     struct Case {
         const char* what;
@@ -590,11 +605,18 @@ std::vector<std::wstring> pendingDeletions() {
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
                         &key) != ERROR_SUCCESS)
         return paths;
-    std::vector<wchar_t> text(1 << 16);
-    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t) - 4);
+    // Other tests in this prefix schedule deletions too: the value grows.
+    DWORD bytes = 0;
+    ::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &bytes);
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2);
     if (::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
                            &bytes) == ERROR_SUCCESS)
-        for (const wchar_t* p = text.data(); *p; p += std::wcslen(p) + 1) paths.push_back(p);
+        // Pairs of strings: what, then where to (empty: deleted).
+        for (const wchar_t *p = text.data(), *end = p + bytes / sizeof(wchar_t); p < end && *p;) {
+            paths.push_back(p);
+            p += std::wcslen(p) + 1;
+            if (p < end) p += std::wcslen(p) + 1;
+        }
     ::RegCloseKey(key);
     return paths;
 }
