@@ -40,6 +40,7 @@ wine taskkill /f /im ddz.exe >/dev/null 2>&1
 e2e_wait_for 20 sh -c "! kill -0 $game 2>/dev/null"
 wine wineboot -r >/dev/null 2>&1
 copies() { find "$c/windows/temp" -maxdepth 1 -iname 'LumoraUnInstall-*' | wc -l; }
-e2e_wait_for 30 test "$(copies)" = 0
+no_copies() { test "$(copies)" = 0; }
+e2e_wait_for 30 no_copies
 e2e_check "after a restart the working folder is gone ($(copies) left)" test "$(copies)" = 0
 e2e_finish

@@ -59,7 +59,8 @@ e2e_check "the uninstall log was written, tagged UnInstall" \
 copies() { find "$(e2e_drive_c)/windows/temp" -maxdepth 1 -iname 'LumoraUnInstall-*' | wc -l; }
 e2e_check "bin\\ is gone, the uninstaller's own file with it" test ! -e "$target/bin"
 wine wineboot -r >/dev/null 2>&1
-e2e_wait_for 30 test "$(copies)" = 0
+no_copies() { test "$(copies)" = 0; }
+e2e_wait_for 30 no_copies
 e2e_check "the working copy's folder is gone after a restart ($(copies) left)" test "$(copies)" = 0
 rm -rf "$work"
 e2e_finish
