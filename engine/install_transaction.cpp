@@ -189,6 +189,9 @@ unsigned long InstallTransaction::record(Kind kind, const std::wstring& relative
 // product's own folder from an earlier install: it is given the admin-only
 // descriptor (which reaches everything below it) and held for the run,
 // since the install folder above it may be one that others can change.
+// A link found there fails the install rather than being moved aside: the
+// folder is left exactly as found for whoever rearranged it to see, and the
+// rollback keeps the earlier install working.
 // kErrorStoppedOnLink for a link; ERROR_DIRECTORY for a file of that
 // name; 0 for a plain folder.
 unsigned long InstallTransaction::adoptExistingLevel(const std::wstring& level, DWORD attributes) {
