@@ -171,7 +171,9 @@ TEST(WorkFolderTest, PathsBelowTheInstallFolder) {
         SCOPED_TRACE(wideToUtf8(c.path));
         std::wstring relative;
         EXPECT_EQ(WorkFolder(c.installDir).relativeOf(c.path, relative), c.relative != nullptr);
-        if (c.relative) EXPECT_EQ(relative, c.relative);
+        if (c.relative) {
+            EXPECT_EQ(relative, c.relative);
+        }
     }
     // Extended-length forms, whatever way the install folder is named.
     EXPECT_EQ(WorkFolder(L"C:\\Apps\\Lumora\\").target(L"bin\\a.dll"), L"\\\\?\\C:\\Apps\\Lumora\\bin\\a.dll");
@@ -682,7 +684,9 @@ TEST_F(InstallTransactionTest, FilesHeldOpenBlockNeitherTheCommitNorTheNextRun) 
             ::ResumeThread(letGo.get());
         }
         ::WaitForSingleObject(letGo.get(), 10000);
-        if (!letGoSoon) EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::RolledBack);
+        if (!letGoSoon) {
+            EXPECT_EQ(RecoverInstallFolder(root_), RecoveryResult::RolledBack);
+        }
         Tree after;
         for (const std::string& entry : snapshot(root_))
             if (entry.rfind("~LumoraSetup.leftover-", 0) != 0) after.push_back(entry);
