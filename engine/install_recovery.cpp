@@ -101,20 +101,8 @@ bool refuseLink(const std::wstring&) {
     return false;
 }
 
-std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal, std::vector<std::wstring> keptFiles);
-
-// The files in old\, as paths below it.
-std::vector<std::wstring> keptFilesOf(const WorkFolder& work) {
-    std::vector<std::wstring> kept;
-    walk(
-        work.keptRoot(), L"",
-        [&](const std::wstring& relative, DWORD) {
-            kept.push_back(relative);
-            return true;
-        },
-        [](const std::wstring&) { return true; }, refuseLink);
-    return kept;
-}
+std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal,
+                          const std::vector<std::wstring>& keptFiles, bool firstLevelOnly);
 
 // Why a work folder found in the install folder is not this program's own,
 // or empty when it is: its owner and permissions, a link on it or anywhere
@@ -147,24 +135,30 @@ std::wstring whyNotOurs(const WorkFolder& work, const JournalAccess& journal) {
         if (journal.contents.header == JournalHeader::OtherVersion) return L"a journal of another format";
         if (!journal.contents.plainPaths) return L"a journal path outside the folder";
     }
-    return linkOnTheWay(work, journal, keptFiles);
+    return linkOnTheWay(work, journal, keptFiles, false);
 }
 
-// A link on the way to any path the journal or old\ names, or empty. A run's
-// own work folder is checked too: its folders are let go before it is rolled
-// back or cleaned up, and the install folder above them may let others
-// rename them.
-std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal, std::vector<std::wstring> keptFiles) {
+// A link on the way to any path the journal or old\ names, or empty.
+// `firstLevelOnly`: for a run's own work folder, whose first levels are let
+// go before it is rolled back or cleaned up while the install folder above
+// them may let others rename them; what is below a first level is the run's
+// own, admin-only, and the kept files are all in the journal. (Every level
+// of every path would cost a handle per file: seconds for thousands.)
+std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal,
+                          const std::vector<std::wstring>& keptFiles, bool firstLevelOnly) {
     std::unordered_set<std::wstring> checked;
     const auto linkOnTheWay = [&](const std::wstring& relative) -> bool {
         if (!isPlainRelativePath(relative)) return true;
         for (size_t i = 0; i <= relative.size(); ++i) {
             if (i < relative.size() && relative[i] != L'\\') continue;
             const std::wstring level = relative.substr(0, i);
-            if (!checked.insert(level).second) continue;
+            if (!checked.insert(level).second) {
+                if (firstLevelOnly) break;
+                continue;
+            }
             bool exists = false;
             if (!isLinkFree(work.target(level), &exists)) return true;
-            if (!exists) break;  // nothing deeper exists either
+            if (!exists || firstLevelOnly) break;  // nothing deeper exists either
         }
         return false;
     };
@@ -311,7 +305,7 @@ RecoveryResult RecoverInstallFolder(const std::wstring& installDir, WorkFolderOr
     if (held && journal.state == JournalAccess::State::InUse) return RecoveryResult::InUse;
     std::wstring why = !held                               ? L"not a plain folder"
                        : origin == WorkFolderOrigin::Found ? whyNotOurs(work, journal)
-                                                           : linkOnTheWay(work, journal, keptFilesOf(work));
+                                                           : linkOnTheWay(work, journal, {}, true);
     if (!why.empty()) {
         journal.file.reset();
         held.reset();
