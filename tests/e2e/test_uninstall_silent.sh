@@ -3,7 +3,7 @@
 # drive C: (without the Windows folder and the temporary folders) before an
 # install clicked through with auto-start ticked and the finish options
 # taken, and again within 10 s of `bin\UnInstall.exe /S` ending with 0. The
-# two must be equal but for the keep-list below; the working copy of the
+# two must be equal but for the keep-list (uninstall_helpers.sh); the working copy of the
 # uninstaller and its folder go at the latest at the next restart.
 # Only Windows shows: the entry gone from the program list (here: its key),
 # the refusal to delete a running image or a loaded DLL of another process
@@ -34,22 +34,8 @@ rc=$(un_run "$target/bin/UnInstall.exe" /S)
 e2e_check "UnInstall.exe /S exited with 0 (was $rc)" test "$rc" = 0
 un_snapshot "$work/after"
 
-# The keep-list: the user's data (the logs under the user's local
-# application data, the machine-identifier cache Software\Taldo\rkm and so
-# its parent Software\Taldo, the recorder's log of the started client and
-# browser); what WinINet keeps for the user once the installation report is
-# sent (proxy setting, cookie index); what Wine itself adds while programs run
-# (its menu builder's note of the Linux menu entries it made for the
-# shortcuts, and the desktop entry for the desktop one; its mouse settings).
-keep='users/[^/]+/AppData/Local/Taldo|lumora-recorder\.log|\\Software\\Taldo\]|\\Software\\Taldo\\rkm|Internet Settings\] "ProxyEnable"|INetCookies|\\Software\\Wine\\(MenuFiles|Temporary System Parameters)|\.desktop$'
-left=$(un_snapshot_diff "$work/before" "$work/after" "$keep")
-if [ -n "$left" ]; then
-  e2e_fail "the machine is as it was before the install; differences:"
-  printf '%s\n' "$left" | head -60
-else
-  e2e_pass "the machine is as it was before the install (keep-list: $keep)"
-fi
-installed=$(un_snapshot_diff "$work/before" "$work/installed" "$keep" | wc -l)
+un_check_as_before "$work/before" "$work/after"
+installed=$(un_snapshot_diff "$work/before" "$work/installed" "$UN_KEEP" | wc -l)
 e2e_check "the install itself had changed the machine ($installed lines)" test "$installed" -gt 100
 e2e_check "the uninstall log was written, tagged UnInstall" \
   grep -q -- '---UnInstall: ' "$(e2e_drive_c)/users/$(id -un)/AppData/Local/Taldo/Lumora/Log/uninstall_log.log"

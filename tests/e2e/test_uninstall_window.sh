@@ -3,7 +3,9 @@
 # (exit 1602, nothing removed; Esc likewise; at 192 DPI too, the window twice
 # the size); 卸载 shows the progress page, then the finish page "卸载完成"
 # whose 关闭 ends it with 0, and the install is gone. A screenshot of each
-# page goes to out/; the texts are read as a screen reader reads them.
+# page goes to out/; the texts are read as a screen reader reads them. The
+# machine is then as it was before the install, as after the silent
+# uninstall (test_uninstall_silent.sh).
 . "$(dirname "$0")/lib.sh"
 exe=$(realpath "${1:?path of LumoraSetup.exe}")
 e2e_init
@@ -14,6 +16,7 @@ inst_register_browser
 target=$(inst_default_dir)
 work=$(mktemp -d)
 mkdir -p "$(e2e_drive_c)/users/$(id -un)/AppData/Local/Taldo/Lumora"
+un_snapshot "$work/before"
 un_install_through_window "$exe" || e2e_finish
 
 # Started through exit_code.exe, whose output is the whole exit code.
@@ -81,5 +84,7 @@ e2e_click "$id" "${XY_UNINSTALL[@]}"
 e2e_wait_for 30 exited
 e2e_check "关闭 on the finish page ends it with 0 (was $(cat "$work/rc" 2>/dev/null))" test "$(cat "$work/rc")" = 0
 e2e_check "the install folder is gone" test ! -e "$target"
+un_snapshot "$work/after"
+un_check_as_before "$work/before" "$work/after"
 rm -rf "$work"
 e2e_finish

@@ -68,3 +68,26 @@ un_snapshot() {  # file
 un_snapshot_diff() {  # before after keep-regex
   diff "$1" "$2" | grep '^[<>]' | grep -Ev -- "$3"
 }
+
+# The keep-list of the before/after snapshots: the user's data (the logs
+# under the user's local application data, the machine-identifier cache
+# Software\Taldo\rkm and so its parent Software\Taldo, the recorder's log of
+# the started client and browser); what WinINet keeps for the user once the
+# installation report is sent (proxy setting, cookie index); what Wine itself
+# adds while programs run (its menu builder's note of the Linux menu entries
+# it made for the shortcuts, and the desktop entry for the desktop one; its
+# mouse settings).
+UN_KEEP='users/[^/]+/AppData/Local/Taldo|lumora-recorder\.log|\\Software\\Taldo\]|\\Software\\Taldo\\rkm|Internet Settings\] "ProxyEnable"|INetCookies|\\Software\\Wine\\(MenuFiles|Temporary System Parameters)|\.desktop$'
+
+# Passes when the snapshot after equals the one before but for the keep-list;
+# otherwise fails, printing the differences.
+un_check_as_before() {  # before after
+  local left
+  left=$(un_snapshot_diff "$1" "$2" "$UN_KEEP")
+  if [ -n "$left" ]; then
+    e2e_fail "the machine is as it was before the install; differences:"
+    printf '%s\n' "$left" | head -60
+  else
+    e2e_pass "the machine is as it was before the install (keep-list: $UN_KEEP)"
+  fi
+}
