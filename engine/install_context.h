@@ -86,4 +86,13 @@ struct InstallContext {
     InstallFinishSteps finishSteps;
 };
 
+// Queues a display change for the window (a text, a percentage, a state).
+inline void postDisplay(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* text = L"", int value = 0) {
+    DisplayRequest request;
+    request.kind = kind;
+    request.text = text;
+    request.value = value;
+    context.display.post(context.window, std::move(request));
+}
+
 }  // namespace lumora

@@ -161,16 +161,23 @@ FileState compareWithRecord(const std::wstring& fullPath, const RecordEntry& ent
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) return FileState::Unreadable;
     if (static_cast<uint64_t>(size.QuadPart) != entry.size) return FileState::Changed;
-    std::vector<uint8_t> buffer(1 << 16);
+    uint64_t read = 0;
     uint32_t crc = 0;
+    if (!crc32OfOpenFile(file.get(), read, crc)) return FileState::Unreadable;
+    return crc == entry.crc32 ? FileState::Same : FileState::Changed;
+}
+
+bool crc32OfOpenFile(void* file, uint64_t& size, uint32_t& crc) {
+    std::vector<uint8_t> buffer(1 << 16);
+    size = 0;
+    crc = 0;
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
-            return FileState::Unreadable;
-        if (read == 0) break;
+        if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return false;
+        if (read == 0) return true;
         crc = crc32Update(crc, buffer.data(), read);
+        size += read;
     }
-    return crc == entry.crc32 ? FileState::Same : FileState::Changed;
 }
 
 }  // namespace lumora

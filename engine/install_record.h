@@ -73,4 +73,8 @@ enum class FileState {
 };
 FileState compareWithRecord(const std::wstring& fullPath, const RecordEntry& entry);
 
+// Size and CRC-32 of an open file, read from where it stands to its end;
+// false when a read fails.
+bool crc32OfOpenFile(void* file, uint64_t& size, uint32_t& crc);
+
 }  // namespace lumora

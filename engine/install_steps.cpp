@@ -29,14 +29,6 @@ const wchar_t* failureText(const InstallContext& context) {
     return context.updateMode ? L"更新失败" : L"安装失败";
 }
 
-void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* text = L"", int value = 0) {
-    DisplayRequest request;
-    request.kind = kind;
-    request.text = text;
-    request.value = value;
-    context.display.post(context.window, std::move(request));
-}
-
 // Unpacks one payload resource where the module maps it, into
 // `transaction` when one is given. Returns the extraction result, or -1 when
 // the resource is missing.
@@ -131,8 +123,8 @@ bool installSitePackageInto(InstallContext& context, const std::wstring& folder,
     if (result != 0) {
         rollBack(transaction);
         logMessage(L"\n---nqSiteInstall: 解压失败---\n");
-        show(context, DisplayRequest::Kind::ShowFailureOnBar, failureText(context));
-        show(context, DisplayRequest::Kind::EnableCloseButton);
+        postDisplay(context, DisplayRequest::Kind::ShowFailureOnBar, failureText(context));
+        postDisplay(context, DisplayRequest::Kind::EnableCloseButton);
         return false;
     }
     return true;
@@ -152,7 +144,8 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     }
     // The window picks the label (page mode or the small bar) and puts its
     // own shownPercent on the bar; page mode only exists outside update mode.
-    show(context, DisplayRequest::Kind::ShowStartState, context.updateMode ? L"正在更新1%..." : L"正在安装1%...");
+    postDisplay(context, DisplayRequest::Kind::ShowStartState,
+                context.updateMode ? L"正在更新1%..." : L"正在安装1%...");
 
     // The site package and the client archive are one transaction; what an
     // earlier run left unfinished in the folder is settled before it.
@@ -174,8 +167,8 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     if (!recovered || !installSitePackageInto(context, context.installDir, &transaction, &recording, decoding)) {
         rollBack(&transaction);
         logMessage(L"\n---InstallSiteZip: 安装失败---\n");
-        show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
-        show(context, DisplayRequest::Kind::EnableCloseButton);
+        postDisplay(context, DisplayRequest::Kind::ShowFailure, failureText(context));
+        postDisplay(context, DisplayRequest::Kind::EnableCloseButton);
         return;
     }
 
@@ -191,15 +184,15 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
     if (result == 0 && !transaction.commit()) result = -1;
     if (result == 0) {
         if (havePrevious) removeDroppedFolders(context.installDir, previous, recording);
-        show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
+        postDisplay(context, DisplayRequest::Kind::ShowPercent, L"", 100);
         if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
         if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
         return;
     }
     rollBack(&transaction);
     logMessage(L"\n---nqInstall: 解压失败---\n");
-    show(context, DisplayRequest::Kind::ShowFailure, failureText(context));
-    show(context, DisplayRequest::Kind::EnableCloseButton);
+    postDisplay(context, DisplayRequest::Kind::ShowFailure, failureText(context));
+    postDisplay(context, DisplayRequest::Kind::EnableCloseButton);
 }
 
 }  // namespace lumora

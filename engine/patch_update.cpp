@@ -31,18 +31,10 @@ std::wstring widen(const std::string& ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-void show(InstallContext& context, DisplayRequest::Kind kind, const wchar_t* text = L"", int value = 0) {
-    DisplayRequest request;
-    request.kind = kind;
-    request.text = text;
-    request.value = value;
-    context.display.post(context.window, std::move(request));
-}
-
 void fail(InstallContext& context, int exitCode) {
     context.exitCode = exitCode;
-    show(context, DisplayRequest::Kind::ShowFailure, L"更新失败");
-    show(context, DisplayRequest::Kind::EnableCloseButton);
+    postDisplay(context, DisplayRequest::Kind::ShowFailure, L"更新失败");
+    postDisplay(context, DisplayRequest::Kind::EnableCloseButton);
 }
 
 void postEntryDone(void* argument, uint32_t done, uint32_t total) {
@@ -56,16 +48,7 @@ bool crcOfFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return false;
     UniqueHandle file(opened);
-    std::vector<uint8_t> buffer(1 << 16);
-    size = 0;
-    crc = 0;
-    for (;;) {
-        DWORD read = 0;
-        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return false;
-        if (read == 0) return true;
-        crc = crc32Update(crc, buffer.data(), read);
-        size += read;
-    }
+    return crc32OfOpenFile(file.get(), size, crc);
 }
 
 // The files the patch leaves as they are (unchanged, or the new ones
@@ -108,7 +91,7 @@ uint32_t PatchEntryCount(HMODULE module) {
 }
 
 void RunPatchUpdate(InstallContext& context) {
-    show(context, DisplayRequest::Kind::ShowStartState, L"正在更新1%...");
+    postDisplay(context, DisplayRequest::Kind::ShowStartState, L"正在更新1%...");
 
     const PayloadView resource = FindPayloadResource(context.resourceModule, kPatchResource);
     PatchManifest manifest;
@@ -167,7 +150,7 @@ void RunPatchUpdate(InstallContext& context) {
     // the removals left empty (nothing to undo: the update stands).
     if (havePrevious) removeDroppedFolders(context.installDir, previous, recording);
     logLine(L"PatchApply: 已从 " + manifest.fromVersion + L" 更新到 " + manifest.toVersion);
-    show(context, DisplayRequest::Kind::ShowPercent, L"", 100);
+    postDisplay(context, DisplayRequest::Kind::ShowPercent, L"", 100);
     if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
     if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
 }
