@@ -228,6 +228,7 @@ int unzip_7z_file(const PayloadView& archive, const std::wstring& destination, H
                 file.data = bytes;
                 file.size = static_cast<size_t>(reader.entrySize(i));
                 file.hasAttributes = reader.attributes(i, file.attributes);
+                file.hasCrc32 = reader.storedCrc(i, file.crc32);
                 written = output.writeFile(file);
                 if (!written.ok()) failedPath = target.path;
             }

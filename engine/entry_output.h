@@ -69,6 +69,10 @@ struct OutputFile {
     size_t size = 0;
     bool hasAttributes = false;  // whether the archive stores an attribute word
     uint32_t attributes = 0;     // that word, as stored
+    // The CRC-32 of the bytes, when known already (the archive's own, which
+    // the bytes were checked against before they were handed out).
+    bool hasCrc32 = false;
+    uint32_t crc32 = 0;
 };
 
 class EntryOutput {

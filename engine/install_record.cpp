@@ -13,17 +13,22 @@ namespace {
 
 constexpr uint64_t kMaxRecordBytes = 64ull << 20;
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+// Eight tables: table[k][b] is the CRC of byte b followed by k zero bytes,
+// so that eight bytes are taken per step ("slicing by eight").
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+const CrcTables& crcTables() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
-    return table;
+    return tables;
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -75,24 +80,19 @@ bool parseLine(const std::string& line, RecordEntry& entry) {
     return fields.size() == 3 && parseSize(fields[1], entry.size) && parseCrc(fields[2], entry.crc32);
 }
 
-// A handle opened on the thing itself, never through a link.
-UniqueHandle openPlainForReading(const std::wstring& path) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (file && (!::GetFileInformationByHandle(file.get(), &info) ||
-                 (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))))
-        file.reset();
-    return file;
-}
-
 }  // namespace
 
 uint32_t crc32Update(uint32_t crc, const void* data, size_t size) {
-    const auto& table = crcTable();
+    const CrcTables& t = crcTables();
     const auto* bytes = static_cast<const uint8_t*>(data);
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    for (; size >= 8; size -= 8, bytes += 8) {
+        const uint32_t low =
+            crc ^ (uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][bytes[4]] ^
+              t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+    }
+    for (; size; --size, ++bytes) crc = t[0][(crc ^ *bytes) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -140,11 +140,10 @@ bool parseInstallRecord(const std::string& text, InstallRecord& record, std::vec
 bool readInstallRecord(const std::wstring& path, InstallRecord& record, std::vector<size_t>* skippedLines) {
     record.entries.clear();
     if (!isLinkFree(path)) return false;
-    UniqueHandle file = openPlainForReading(path);
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || static_cast<uint64_t>(size.QuadPart) > kMaxRecordBytes)
-        return false;
-    std::string text(static_cast<size_t>(size.QuadPart), '\0');
+    HandleFacts facts;
+    UniqueHandle file = openPlainFile(path, &facts);
+    if (!file || facts.size > kMaxRecordBytes) return false;
+    std::string text(static_cast<size_t>(facts.size), '\0');
     DWORD read = 0;
     if (!text.empty() &&
         (!::ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr) || read != text.size()))
@@ -156,11 +155,10 @@ FileState compareWithRecord(const std::wstring& fullPath, const RecordEntry& ent
     bool exists = false;
     if (!isLinkFree(fullPath, &exists)) return FileState::Link;
     if (!exists) return FileState::Missing;
-    UniqueHandle file = openPlainForReading(fullPath);
+    HandleFacts facts;
+    UniqueHandle file = openPlainFile(fullPath, &facts);
     if (!file) return FileState::Unreadable;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return FileState::Unreadable;
-    if (static_cast<uint64_t>(size.QuadPart) != entry.size) return FileState::Changed;
+    if (facts.size != entry.size) return FileState::Changed;
     uint64_t read = 0;
     uint32_t crc = 0;
     if (!crc32OfOpenFile(file.get(), read, crc)) return FileState::Unreadable;

@@ -87,13 +87,9 @@ DWORD attributesOfNewFile(const OutputFile& file) {
 // Whether the plain file at `path` holds exactly `size` bytes equal to
 // `data`, read in pieces (a link is never read through).
 bool holdsBytes(const std::wstring& path, const uint8_t* data, size_t size) {
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        (uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) != static_cast<uint64_t>(size))
-        return false;
+    HandleFacts facts;
+    UniqueHandle file = openPlainFile(path, &facts);
+    if (!file || facts.size != static_cast<uint64_t>(size)) return false;
     constexpr DWORD kPiece = 1 << 20;
     std::vector<uint8_t> buffer(size < kPiece ? size : kPiece);
     for (size_t done = 0; done < size;) {

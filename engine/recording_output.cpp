@@ -29,7 +29,9 @@ OutputResult RecordingOutput::createFolder(const wchar_t* path) {
 
 OutputResult RecordingOutput::writeFile(const OutputFile& file) {
     OutputResult result = inner_.writeFile(file);
-    if (result.ok()) note(file.path, false, file.size, crc32Update(0, file.data, file.data ? file.size : 0));
+    if (result.ok())
+        note(file.path, false, file.size,
+             file.hasCrc32 ? file.crc32 : crc32Update(0, file.data, file.data ? file.size : 0));
     return result;
 }
 

@@ -184,6 +184,12 @@ int SevenZipArchive::checkEntry(uint32_t index, const uint8_t* bytes) const {
                                                                                                       : SZ_ERROR_CRC;
 }
 
+bool SevenZipArchive::storedCrc(uint32_t index, uint32_t& value) const {
+    if (index >= entryCount() || !SzBitWithVals_Check(&state_->database.CRCs, index)) return false;
+    value = state_->database.CRCs.Vals[index];
+    return true;
+}
+
 struct SevenZipBlockDecoder::State {
     const SevenZipArchive::State& archive;
     uint32_t block;

@@ -80,6 +80,8 @@ public:
     // SZ_OK, or SZ_ERROR_CRC when the archive stores a CRC for the entry and
     // its entrySize() bytes at `bytes` do not match it.
     int checkEntry(uint32_t index, const uint8_t* bytes) const;
+    // False when the archive stores no CRC for the entry.
+    bool storedCrc(uint32_t index, uint32_t& value) const;
 
 private:
     friend class SevenZipBlockDecoder;

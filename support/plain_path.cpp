@@ -56,9 +56,8 @@ bool isLinkFree(const std::wstring& path, bool* exists) {
     UniqueHandle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle) return false;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    return ::GetFileInformationByHandle(handle.get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    HandleFacts facts;
+    return handle && queryHandleFacts(handle.get(), facts) && !(facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 UniqueHandle holdPlainFolder(const std::wstring& path) {
@@ -71,10 +70,9 @@ UniqueHandle holdPlainFolder(const std::wstring& path) {
     UniqueHandle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!folder) return {};
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(folder.get(), &info) ||
-        !hasAttributes(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_REPARSE_POINT))
+    HandleFacts facts;
+    if (!folder || !queryHandleFacts(folder.get(), facts) ||
+        !hasAttributes(facts.attributes, FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_REPARSE_POINT))
         return {};
     return folder;
 }
@@ -82,12 +80,34 @@ UniqueHandle holdPlainFolder(const std::wstring& path) {
 UniqueHandle createPlainFile(const std::wstring& path) {
     UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) return {};
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(file.get(), &info) ||
-        !hasAttributes(info.dwFileAttributes, 0, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY) ||
-        info.nNumberOfLinks != 1)
+    HandleFacts facts;
+    if (!file || !queryHandleFacts(file.get(), facts) ||
+        !hasAttributes(facts.attributes, 0, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY) ||
+        facts.links != 1)
         return {};
+    return file;
+}
+
+bool queryHandleFacts(HANDLE handle, HandleFacts& facts) {
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    FILE_STANDARD_INFO standard = {};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+        !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        return false;
+    facts.attributes = tag.FileAttributes;
+    facts.links = standard.NumberOfLinks;
+    facts.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+    return true;
+}
+
+UniqueHandle openPlainFile(const std::wstring& path, HandleFacts* facts) {
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    HandleFacts found;
+    if (!file || !queryHandleFacts(file.get(), found) ||
+        !hasAttributes(found.attributes, 0, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    if (facts) *facts = found;
     return file;
 }
 

@@ -25,6 +25,15 @@
 // (drives, streams), no characters a file name cannot hold, and no device
 // name (CON, NUL, COM1, LPT1... with or without an extension).
 //
+// openPlainFile: opens an existing file for reading (others may read it too)
+// without following a link, and keeps it only when the handle is a plain
+// file (no reparse point, no folder); `facts` then holds what it shows.
+//
+// queryHandleFacts: attributes, name count and size of what `handle` is open
+// on. GetFileInformationByHandle would give the same, but it also reads the
+// volume's serial number, which under Wine is a round trip through the mount
+// manager on every call: over thousands of files, seconds.
+//
 // isLinkFree: `path` is not a reparse point, neither by its attributes nor by
 // a handle opened on the thing itself (FILE_FLAG_OPEN_REPARSE_POINT), or it
 // does not exist (`exists` says which). Wine shows a folder link only through
@@ -32,6 +41,7 @@
 // first look.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "support/unique_resource.h"
@@ -45,6 +55,15 @@ inline constexpr unsigned long kErrorStoppedOnLink = 681;
 UniqueHandle holdPlainFolder(const std::wstring& path);
 
 UniqueHandle createPlainFile(const std::wstring& path);
+
+struct HandleFacts {
+    DWORD attributes = 0;
+    DWORD links = 0;
+    uint64_t size = 0;
+};
+bool queryHandleFacts(HANDLE handle, HandleFacts& facts);
+
+UniqueHandle openPlainFile(const std::wstring& path, HandleFacts* facts = nullptr);
 
 bool isPlainRelativePath(const std::wstring& relative);
 

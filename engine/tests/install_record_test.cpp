@@ -25,6 +25,29 @@ TEST(InstallRecordTest, Crc32IsTheIeeeOne) {
     EXPECT_EQ(crc32Update(0, nullptr, 0), 0u);
 }
 
+// Eight bytes are taken per step: every length and every split, against the
+// CRC computed a bit at a time.
+TEST(InstallRecordTest, Crc32OfAnyLengthAndSplitIsTheBitwiseOne) {
+    std::vector<uint8_t> bytes(70);
+    uint32_t seed = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    auto bitwise = [](const uint8_t* data, size_t size) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= data[i];
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    for (size_t length = 0; length <= bytes.size(); ++length) {
+        const uint32_t expected = bitwise(bytes.data(), length);
+        EXPECT_EQ(crc32Update(0, bytes.data(), length), expected) << length;
+        for (size_t split = 1; split < length; split += 3)
+            EXPECT_EQ(crc32Update(crc32Update(0, bytes.data(), split), bytes.data() + split, length - split), expected)
+                << length << " split at " << split;
+    }
+}
+
 TEST(InstallRecordTest, FormatsAndParsesBack) {
     InstallRecord record;
     record.entries = {{L"bin", true, 0, 0},
