@@ -103,42 +103,17 @@ bool holdsBytes(const std::wstring& path, const uint8_t* data, size_t size) {
     return true;
 }
 
-// Creates `path` as `disposition` says and writes the whole file, leaving
-// it open in `handle`.
-OutputResult createAndWrite(const std::wstring& path, DWORD access, DWORD disposition, DWORD attributes,
-                            const OutputFile& file, UniqueHandle& handle) {
-    handle.reset(::CreateFileW(path.c_str(), access, 0, nullptr, disposition, attributes, nullptr));
+// The whole file under its partial name, left open (for its rename) in
+// `handle`.
+OutputResult writePartial(const std::wstring& partial, const OutputFile& file, UniqueHandle& handle) {
+    handle.reset(::CreateFileW(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) return failedAt(OutputStage::Create, ::GetLastError());
     DWORD written = 0;
     if (file.size && (!::WriteFile(handle.get(), file.data, static_cast<DWORD>(file.size), &written, nullptr) ||
                       written != file.size))
         return failedAt(OutputStage::Write, ::GetLastError());
     return {};
-}
-
-// The whole file under its partial name, left open (for its rename) in
-// `handle`.
-OutputResult writePartial(const std::wstring& partial, const OutputFile& file, UniqueHandle& handle) {
-    return createAndWrite(partial, GENERIC_WRITE | DELETE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, file, handle);
-}
-
-// A file where there was none, written straight under its own name with its
-// attributes given at creation (CREATE_NEW: a name that has appeared since
-// the look, a link included, is never opened). Half of one is deleted again.
-OutputResult writeNewFile(const std::wstring& target, const OutputFile& file) {
-    uint32_t applied = 0;
-    const DWORD attributes =
-        file.hasAttributes && attributesToApply(file.attributes, applied) ? applied : FILE_ATTRIBUTE_NORMAL;
-    UniqueHandle handle;
-    OutputResult result = createAndWrite(target, GENERIC_WRITE, CREATE_NEW, attributes, file, handle);
-    if (!handle) return result;
-    if (result.ok() && !::CloseHandle(handle.release())) result = failedAt(OutputStage::Close, ::GetLastError());
-    if (!result.ok()) {
-        handle.reset();
-        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(target.c_str());
-    }
-    return result;
 }
 
 // Renames the open partial file to `target` through its handle (one step,
@@ -338,13 +313,6 @@ OutputResult InstallTransaction::writeFile(const OutputFile& file) {
     if (!ours) {
         if (unsigned long error = record(exists ? Kind::ReplacedFile : Kind::NewFile, relative))
             return failedAt(OutputStage::Create, error);
-    }
-    // Nothing to keep whole meanwhile: the new file goes straight to its
-    // name (its record is on disk, so recovery deletes even half of one).
-    if (!exists) {
-        OutputResult result = writeNewFile(target, file);
-        if (result.ok()) written_.insert(key);
-        return result;
     }
 
     const std::wstring& partial = work_.partial();

@@ -8,14 +8,12 @@
 //   t.writeFile(file)           a whole file; when the file there already
 //                               holds exactly its bytes, nothing is written
 //                               (only the attributes a new file would get
-//                               are given to it); a file where there was
-//                               none is written under its own name; one
-//                               that replaces a file is written as the work
-//                               folder's "partial", the file there is moved
-//                               to the work folder (read-only, hidden or
-//                               system ones too) and the partial renamed to
-//                               its name; either gets the archive's
-//                               attribute word, filtered (file_attributes.h)
+//                               are given to it); otherwise written as the work folder's
+//                               "partial", then renamed to its name; a file
+//                               there already is moved to the work folder
+//                               first (read-only, hidden or system ones too);
+//                               then the archive's attribute word, filtered
+//                               (file_attributes.h)
 //   t.commit()                  success: the kept files are deleted
 //   t.rollBack()                failure: the folder as it was before
 //

@@ -5,17 +5,14 @@
 //   <install>\~LumoraSetup.work\journal      the journal (install_journal.h)
 //   <install>\~LumoraSetup.work\old\<path>   a file the install replaced, kept
 //                                            under its own relative path
-//   <install>\~LumoraSetup.work\partial      a file being written to replace
-//                                            another, renamed to its name
-//                                            once complete
+//   <install>\~LumoraSetup.work\partial      the file being written, renamed to
+//                                            its own name once complete
 //
 // The partial file is written in the work folder rather than beside its
 // target: the rename is just as atomic on the one volume, nothing partial is
-// ever left in place of a file that was there, and where names are looked up
-// by reading the folder (Wine, without case-folding in the file system) a
-// new name in a small folder costs less than one in a large one. A file
-// where there was none is written under its own name: its record says to
-// delete it, whole or not, if the run does not commit.
+// ever left among the user's files, and where names are looked up by reading
+// the folder (Wine, without case-folding in the file system) a new name in a
+// small folder costs less than one in a large one.
 //
 // Paths handed out are extended-length ("\\?\" form) built from the install
 // folder made absolute, so the deeper work paths are not cut at MAX_PATH.
