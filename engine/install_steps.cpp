@@ -181,12 +181,17 @@ void RunInstall(InstallContext& context, PayloadDecoding* decoding) {
             writeInstallLog("\n---InstallRecord: %s---\n", wideToAnsi(line).c_str());
         });
     if (result == 0 && !recording.writeRecords().ok()) result = -1;
-    if (result == 0 && !transaction.commit()) result = -1;
+    // An update's window closes by itself once the worker has ended: its
+    // kept copies are deleted while the finish steps and the window's own
+    // closing run, not before them. A first install's finish page waits
+    // for the user, who may close it at once: it is cleaned up first.
+    if (result == 0 && !transaction.commit(/*cleanUpNow=*/!context.updateMode)) result = -1;
     if (result == 0) {
         if (havePrevious) removeDroppedFolders(context.installDir, previous, recording);
         postDisplay(context, DisplayRequest::Kind::ShowPercent, L"", 100);
         if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
         if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
+        transaction.cleanUpAfterCommit();
         return;
     }
     rollBack(&transaction);

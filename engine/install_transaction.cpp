@@ -138,6 +138,7 @@ InstallTransaction::InstallTransaction(const std::wstring& installDir) : work_(i
 
 InstallTransaction::~InstallTransaction() {
     if (begun_ && !finished_) rollBack();
+    cleanUpAfterCommit();
 }
 
 // The install folder and the work folder are held (without delete sharing)
@@ -399,7 +400,7 @@ void InstallTransaction::releaseFolders() {
     rootHeld_.reset();
 }
 
-bool InstallTransaction::commit() {
+bool InstallTransaction::commit(bool cleanUpNow) {
     if (finished_) return false;
     if (!begun_) {
         finished_ = true;
@@ -419,8 +420,15 @@ bool InstallTransaction::commit() {
     journal_.close();
     finished_ = true;
     releaseFolders();
-    RecoverInstallFolder(work_.root(), WorkFolderOrigin::OwnRun);
+    cleanUpPending_ = true;
+    if (cleanUpNow) cleanUpAfterCommit();
     return true;
+}
+
+void InstallTransaction::cleanUpAfterCommit() {
+    if (!cleanUpPending_) return;
+    cleanUpPending_ = false;
+    RecoverInstallFolder(work_.root(), WorkFolderOrigin::OwnRun);
 }
 
 bool InstallTransaction::rollBack() {

@@ -74,7 +74,12 @@ public:
     // True when the install stands: its commit record is on disk (kept files
     // that cannot be deleted now are deleted by the next run's recovery).
     // False when the commit could not be recorded: everything is rolled back.
-    bool commit();
+    // `cleanUpNow` false leaves the deletion of the kept files and the work
+    // folder to cleanUpAfterCommit() (or the destructor), for a caller with
+    // other work to do first; should the run end before, the commit record
+    // makes them the next run's to delete.
+    bool commit(bool cleanUpNow = true);
+    void cleanUpAfterCommit();
     // True when everything is back and the work folder is gone (again true
     // when called once more); false when something could not be put back (it
     // stays for the next run) or the transaction was committed.
@@ -98,6 +103,7 @@ private:
     bool begun_ = false;
     bool finished_ = false;
     bool rolledBack_ = false;
+    bool cleanUpPending_ = false;
     // Upper-cased relative paths: folders known to exist, folders this run
     // made, folders made in old\, files written.
     std::unordered_set<std::wstring> folders_;

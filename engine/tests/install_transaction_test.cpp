@@ -222,6 +222,29 @@ TEST_F(InstallTransactionTest, CommitLeavesTheNewVersionAndNoWorkFolder) {
     EXPECT_FALSE(workFolderExists());
 }
 
+// An update deletes its kept files after its finish steps: until then the
+// committed work folder stays, and whoever ends the object cleans it up.
+TEST_F(InstallTransactionTest, KeptFilesMayBeDeletedAfterTheCommit) {
+    const std::wstring kept = WorkFolder(root_).kept(L"bin\\a.dll");
+    for (bool explicitly : {true, false}) {
+        SCOPED_TRACE(explicitly ? "cleaned up by the caller" : "cleaned up when the object ends");
+        test::removeTree(root_);
+        makeVersionOne(root_);
+        {
+            InstallTransaction transaction(root_);
+            ASSERT_TRUE(runSteps(transaction, allButCommit_));
+            EXPECT_TRUE(transaction.commit(/*cleanUpNow=*/false));
+            EXPECT_EQ(readAll(kept), "a1");
+            if (explicitly) {
+                transaction.cleanUpAfterCommit();
+                EXPECT_FALSE(workFolderExists());
+            }
+        }
+        EXPECT_FALSE(workFolderExists());
+        EXPECT_EQ(snapshot(root_), kVersionTwo);
+    }
+}
+
 TEST_F(InstallTransactionTest, RollBackPutsBackEveryFileFolderAndAttribute) {
     {
         InstallTransaction transaction(root_);
