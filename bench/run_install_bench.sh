@@ -152,6 +152,14 @@ for round in $(seq 1 "$rounds"); do
     runs[ours-$variant]+="$(measure scripts/wine-run "C:\\bench\\LumoraSetup-$variant.exe" '/D=')"$'\n'
     sync   # the same again over that install: an update that finds every file in place
     runs[update-$variant]+="$(measure scripts/wine-run "C:\\bench\\LumoraSetup-$variant.exe" '/D=')"$'\n'
+    # And over an install whose every file differs (one byte longer): an
+    # update that replaces them all, as a new release does.
+    python3 -c 'import os, sys
+for top, _, files in os.walk(sys.argv[1]):
+    for name in files:
+        with open(os.path.join(top, name), "ab") as f: f.write(b"x")' "$drive/bench/ours"
+    sync
+    runs[changed-$variant]+="$(measure scripts/wine-run "C:\\bench\\LumoraSetup-$variant.exe" '/D=')"$'\n'
     if [ "$round" = "$rounds" ]; then   # same trees as 7z x?
       diff -rq "$data/client/client" "$drive/bench/ours/client" >/dev/null &&
         diff -rq "$data/site/sites" "$drive/bench/ours/sites" >/dev/null || same="NO ($variant)"
@@ -205,6 +213,7 @@ for variant in blocks single; do
   read -r t7 m7 a7 <<<"$(best 7z-$variant)"
   read -r to mo ao <<<"$(best ours-$variant)"
   read -r tu mu au <<<"$(best update-$variant)"
+  read -r tc mc ac <<<"$(best changed-$variant)"
   read -r tw mw aw <<<"$(best worker-$variant)"
   read -r tx mx ax <<<"$(best extraction-$variant)"
   read -r ts ms as <<<"$(best sdk-$variant)"
@@ -214,14 +223,17 @@ for variant in blocks single; do
   printf '%-40s %9s %14s %16s\n' "LZMA SDK decode loop, no writing" "$ts" "$ms" "$as"
   printf '%-40s %9s %14s %16s\n' "Lumora unattended (installer, /D=)" "$to" "$mo" "$ao"
   printf '%-40s %9s %14s %16s\n' "  again over that install (update)" "$tu" "$mu" "$au"
+  printf '%-40s %9s %14s %16s\n' "  over it, every file changed (update)" "$tc" "$mc" "$ac"
   printf '%-40s %9s %14s %16s\n' "  its install worker alone" "$tw" "$mw" "$aw"
   printf '%-40s %9s %14s %16s\n' "  its extraction alone (from files)" "$tx" "$mx" "$ax"
   printf '%-40s %9s %14s %16s\n' "  the same, writing nothing" "$tdc" "$mdc" "$adc"
-  awk -v o="$to" -v n="$tn" -v s="$t7" -v x="$tx" -v d="$ts" -v u="$tu" -v nu="$tnu" 'BEGIN{
+  awk -v o="$to" -v n="$tn" -v s="$t7" -v x="$tx" -v d="$ts" -v u="$tu" -v nu="$tnu" -v c="$tc" 'BEGIN{
     printf "ratio Lumora / NSIS, first install:  %.2f  (target <= 0.4)\n", o/n
     printf "ratio Lumora / 7z x, first install:  %.2f  (target <= 1.4)\n", o/s
     printf "ratio Lumora / NSIS, update over an install:  %.2f  (target <= 0.4)\n", u/nu
+    printf "ratio Lumora / NSIS, update replacing every file:  %.2f  (target <= 0.4)\n", c/nu
     printf "ratio Lumora update / Lumora first install:  %.2f\n", u/o
+    printf "ratio Lumora update replacing every file / Lumora first install:  %.2f\n", c/o
     printf "ratio extraction / SDK decode loop: %.2f  (target <= 1.15)\n", x/d }'
   archives=$bench/$variant
   # Blocks held at once: the installer decodes both archives ahead into one
