@@ -138,7 +138,8 @@ void RunPatchUpdate(InstallContext& context) {
         applied.path = L"bin\\install.rec";
         applied.reason = "the install record cannot be written";
     }
-    if (!applied.ok || !transaction.commit()) {
+    // The kept copies go after the finish steps, as a full update's do.
+    if (!applied.ok || !transaction.commit(/*cleanUpNow=*/false)) {
         if (!transaction.rollBack()) logLine(L"InstallRollback: 未能完全还原");
         logLine(L"PatchApply: 更新失败, 已还原: " + (applied.ok ? std::wstring(L"(提交)") : applied.path) + L" (" +
                 widen(applied.reason) + L")");
@@ -153,6 +154,7 @@ void RunPatchUpdate(InstallContext& context) {
     postDisplay(context, DisplayRequest::Kind::ShowPercent, L"", 100);
     if (context.finishSteps.finishInstall) context.finishSteps.finishInstall(context);
     if (context.finishSteps.registerUrlProtocol) context.finishSteps.registerUrlProtocol(context);
+    transaction.cleanUpAfterCommit();
 }
 
 }  // namespace lumora
