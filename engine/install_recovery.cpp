@@ -101,8 +101,36 @@ bool refuseLink(const std::wstring&) {
     return false;
 }
 
+// A link on the way to any path the journal or old\ names, or empty.
+// `firstLevelOnly`: for a run's own work folder, whose first levels are let
+// go before it is rolled back or cleaned up while the install folder above
+// them may let others rename them; what is below a first level is the run's
+// own, admin-only, and the kept files are all in the journal. (Every level
+// of every path would cost a handle per file: seconds for thousands.)
 std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal,
-                          const std::vector<std::wstring>& keptFiles, bool firstLevelOnly);
+                          const std::vector<std::wstring>& keptFiles, bool firstLevelOnly) {
+    std::unordered_set<std::wstring> checked;
+    const auto linkOnTheWay = [&](const std::wstring& relative) -> bool {
+        if (!isPlainRelativePath(relative)) return true;
+        for (size_t i = 0; i <= relative.size(); ++i) {
+            if (i < relative.size() && relative[i] != L'\\') continue;
+            const std::wstring level = relative.substr(0, i);
+            if (!checked.insert(level).second) {
+                if (firstLevelOnly) break;
+                continue;
+            }
+            bool exists = false;
+            if (!isLinkFree(work.target(level), &exists)) return true;
+            if (!exists || firstLevelOnly) break;  // nothing deeper exists either
+        }
+        return false;
+    };
+    for (const JournalRecord& record : journal.contents.records)
+        if (linkOnTheWay(record.path)) return L"a link on the way to " + record.path;
+    for (const std::wstring& kept : keptFiles)
+        if (linkOnTheWay(kept)) return L"a link on the way to " + kept;
+    return {};
+}
 
 // Why a work folder found in the install folder is not this program's own,
 // or empty when it is: its owner and permissions, a link on it or anywhere
@@ -136,37 +164,6 @@ std::wstring whyNotOurs(const WorkFolder& work, const JournalAccess& journal) {
         if (!journal.contents.plainPaths) return L"a journal path outside the folder";
     }
     return linkOnTheWay(work, journal, keptFiles, false);
-}
-
-// A link on the way to any path the journal or old\ names, or empty.
-// `firstLevelOnly`: for a run's own work folder, whose first levels are let
-// go before it is rolled back or cleaned up while the install folder above
-// them may let others rename them; what is below a first level is the run's
-// own, admin-only, and the kept files are all in the journal. (Every level
-// of every path would cost a handle per file: seconds for thousands.)
-std::wstring linkOnTheWay(const WorkFolder& work, const JournalAccess& journal,
-                          const std::vector<std::wstring>& keptFiles, bool firstLevelOnly) {
-    std::unordered_set<std::wstring> checked;
-    const auto linkOnTheWay = [&](const std::wstring& relative) -> bool {
-        if (!isPlainRelativePath(relative)) return true;
-        for (size_t i = 0; i <= relative.size(); ++i) {
-            if (i < relative.size() && relative[i] != L'\\') continue;
-            const std::wstring level = relative.substr(0, i);
-            if (!checked.insert(level).second) {
-                if (firstLevelOnly) break;
-                continue;
-            }
-            bool exists = false;
-            if (!isLinkFree(work.target(level), &exists)) return true;
-            if (!exists || firstLevelOnly) break;  // nothing deeper exists either
-        }
-        return false;
-    };
-    for (const JournalRecord& record : journal.contents.records)
-        if (linkOnTheWay(record.path)) return L"a link on the way to " + record.path;
-    for (const std::wstring& kept : keptFiles)
-        if (linkOnTheWay(kept)) return L"a link on the way to " + kept;
-    return {};
 }
 
 // The work folder, once nothing in old\ is needed any more. The journal goes

@@ -170,7 +170,9 @@ TEST_F(FinishInstallTest, UpdateKeepsTheSitesEarlierLocale) {
         resetSystemState();
         ASSERT_TRUE(copyRecorderTo(kClient));
         writeSite(kSiteCode, kSiteName, true);
-        if (*earlier) ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"locale", earlier));
+        if (*earlier) {
+            ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"locale", earlier));
+        }
         ASSERT_TRUE(writeString(HKEY_CURRENT_USER, kSiteKeyPath, L"stale", L"1"));
         InstallContext context(true);
         prepare(context, kSiteFolder);
