@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/install_record.h"
 #include "support/plain_path.h"
 #include "support/text.h"
 
@@ -9,18 +10,9 @@ namespace lumora {
 
 namespace {
 
-uint32_t crc32(const char* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= static_cast<uint8_t>(data[i]);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::string withChecksum(const std::string& body) {
     char prefix[10];
-    std::snprintf(prefix, sizeof prefix, "%08x ", static_cast<unsigned>(crc32(body.data(), body.size())));
+    std::snprintf(prefix, sizeof prefix, "%08x ", static_cast<unsigned>(crc32Update(0, body.data(), body.size())));
     return prefix + body + "\n";
 }
 
@@ -89,7 +81,7 @@ JournalContents parseJournal(const std::string& bytes) {
                                         : 0;
             whole = stop && !*stop;
             if (whole) body = line.substr(9);
-            whole = whole && crc32(body.data(), body.size()) == stored;
+            whole = whole && crc32Update(0, body.data(), body.size()) == stored;
         }
         if (first) {
             first = false;
